@@ -1,0 +1,33 @@
+#include "app/app.h"
+
+#include "app/formregistry.h"
+#include "app/secretstore.h"
+#include "app/sharedstate.h"
+#include "core/randomsource.h"
+#include "core/ui.h"
+#include "testrun/resultsstream.h"
+
+#include <QCoreApplication>
+
+App::App(QString home, std::unique_ptr<Ui> ui, std::unique_ptr<RandomSource> random)
+    : m_home(std::move(home)), m_state(std::make_unique<SharedState>()), m_ui(std::move(ui)),
+      m_random(std::move(random)), m_results(std::make_unique<ResultsStream>()),
+      m_secrets(std::make_unique<SecretStore>(settingsPath())),
+      m_forms(std::make_unique<FormRegistry>(*this)) {}
+
+App::~App() {
+    // Windows go first: they may still refer to the state and the services.
+    m_forms.reset();
+    closeAllFiles();
+}
+
+void App::closeAllFiles() { m_results->close(); }
+
+void App::endProgram() {
+    closeAllFiles();
+    m_ended = true;
+    if (m_endHandler)
+        m_endHandler();
+    else
+        QCoreApplication::exit(0);
+}

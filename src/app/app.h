@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class FormRegistry;
+class RandomSource;
+class ResultsStream;
+class SecretStore;
+class Ui;
+struct SharedState;
+
+// DESIGN: the context every window receives. It owns the shared state, knows
+// the program folder, and holds the Ui services, the random source, the
+// window registry, the secrets and the open results stream. There is one per
+// run (tests build their own on a temporary program folder).
+class App {
+public:
+    // home is the program folder, ending with "/".
+    App(QString home, std::unique_ptr<Ui> ui, std::unique_ptr<RandomSource> random);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    SharedState& state() { return *m_state; }
+    const QString& home() const { return m_home; }
+    Ui& ui() { return *m_ui; }
+    RandomSource& random() { return *m_random; }
+    FormRegistry& forms() { return *m_forms; }
+    ResultsStream& results() { return *m_results; }
+    SecretStore& secrets() { return *m_secrets; }
+
+    QString configPath() const { return m_home + QStringLiteral("Verifex.ini"); }
+    QString settingsPath() const { return m_home + QStringLiteral("Verifex.cfg"); }
+
+    // Closes every file the program holds open (the results stream).
+    void closeAllFiles();
+
+    // Closes every file and ends the program at once. Tests replace the way
+    // it ends, so the test process survives.
+    void endProgram();
+    bool ended() const { return m_ended; }
+    void setEndHandler(std::function<void()> handler) { m_endHandler = std::move(handler); }
+
+private:
+    QString m_home;
+    std::unique_ptr<SharedState> m_state;
+    std::unique_ptr<Ui> m_ui;
+    std::unique_ptr<RandomSource> m_random;
+    std::unique_ptr<ResultsStream> m_results;
+    std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<FormRegistry> m_forms;
+    std::function<void()> m_endHandler;
+    bool m_ended = false;
+};

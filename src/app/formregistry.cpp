@@ -1,0 +1,17 @@
+#include "app/formregistry.h"
+
+#include "app/frminit.h"
+#include "app/mainform.h"
+#include "app/master.h"
+#include "app/parametri.h"
+
+FormRegistry::~FormRegistry() {
+    // Newest first, so a window never outlives one it was made for.
+    for (auto it = m_order.rbegin(); it != m_order.rend(); ++it)
+        delete it->data();
+}
+
+MainForm* FormRegistry::mainForm() { return form<MainForm>(); }
+FrmInit* FormRegistry::frmInit() { return form<FrmInit>(); }
+Master* FormRegistry::master() { return form<Master>(); }
+Parametri* FormRegistry::parametri() { return form<Parametri>(); }

@@ -1,0 +1,20 @@
+#include "app/layout.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace layout {
+
+QFont font(double points, bool bold, bool italic) {
+    QFont f = QApplication::font();
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+void place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(rect(left, top, width, height));
+}
+
+} // namespace layout

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+
+class QWidget;
+
+// Windows are laid out in twips, as their descriptions give them, at 15
+// twips a pixel; fonts named after old Windows faces use the system sans.
+namespace layout {
+
+constexpr int px(int twips) { return (twips + 7) / 15; }
+constexpr QRect rect(int left, int top, int width, int height) {
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+QFont font(double points, bool bold = false, bool italic = false);
+
+// Places w at left,top with the given size, all in twips.
+void place(QWidget* w, int left, int top, int width, int height);
+
+} // namespace layout

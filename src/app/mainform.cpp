@@ -1,0 +1,212 @@
+#include "app/mainform.h"
+
+#include "app/app.h"
+#include "app/artwork.h"
+#include "app/commandbutton.h"
+#include "app/configfile.h"
+#include "app/credits.h"
+#include "app/formregistry.h"
+#include "app/frminit.h"
+#include "app/layout.h"
+#include "app/master.h"
+#include "app/modal.h"
+#include "app/parametri.h"
+#include "app/sharedstate.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace {
+
+QLabel* colouredLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,
+                      const QColor& color) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(font);
+    l->setAlignment(Qt::AlignCenter);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
+    return l;
+}
+
+} // namespace
+
+MainForm::MainForm(App& app)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      m_app(app) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Gestione TEST  ") + credits::authorLine());
+    setGeometry(layout::rect(4035, 2925, 7350, 5700));
+    setFixedSize(size());
+
+    auto* frame1 = new QFrame(this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    frame1->setFrameShape(QFrame::Box);
+    layout::place(frame1, 360, 360, 6615, 2775);
+
+    // Frame1 sits at 360,360: its items are placed relative to it.
+    auto* label1 = colouredLabel(frame1, QStringLiteral("Label1"), QStringLiteral("Verifex"),
+                                 layout::font(24, true, true), QColor(0, 0, 128));
+    layout::place(label1, 1080, 240, 4455, 615);
+    auto* label3 = colouredLabel(frame1, QStringLiteral("Label3"),
+                                 QStringLiteral("Software x l 'utilizzazione di Test"),
+                                 layout::font(12, true), QColor(0, 128, 0));
+    layout::place(label3, 720, 960, 5535, 495);
+
+    auto* image1 = new QLabel(frame1);
+    image1->setObjectName(QStringLiteral("Image1"));
+    layout::place(image1, 2880, 1440, 945, 465);
+    image1->setScaledContents(true);
+    image1->setPixmap(artwork::testSheet(image1->size()));
+
+    m_label2 = colouredLabel(frame1, QStringLiteral("Label2"), credits::authorLine(),
+                             layout::font(9.75, true), Qt::red);
+    m_label2->setAutoFillBackground(true);
+    QPalette pal = m_label2->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    m_label2->setPalette(pal);
+    m_label2->setFrameShape(QFrame::Box);
+    m_label2->setToolTip(QStringLiteral("Clicka x informazioni"));
+    m_label2->setCursor(Qt::PointingHandCursor);
+    layout::place(m_label2, 1800, 2040, 3135, 375);
+    m_label2->installEventFilter(this);
+
+    struct Button {
+        CommandButton** slot;
+        const char* name;
+        const char* caption;
+        QRect place;
+        bool bold;
+        void (MainForm::*click)();
+    };
+    CommandButton* command1 = nullptr;
+    CommandButton* command2 = nullptr;
+    CommandButton* command4 = nullptr;
+    CommandButton* command5 = nullptr;
+    const Button buttons[] = {
+        {&command1, "Command1", "&Classe-TEST", {360, 3600, 1455, 495}, false,
+         &MainForm::command1Click},
+        {&command2, "Command2", "&Allievo", {2520, 3600, 1095, 495}, false,
+         &MainForm::command2Click},
+        {&command5, "Command5", "&Parametri", {4320, 3600, 1335, 495}, false,
+         &MainForm::command5Click},
+        {&m_command6, "Command6", "&Lista", {6240, 3600, 735, 495}, false,
+         &MainForm::command6Click},
+        {&m_converti, "Converti", "Converti", {2520, 4440, 2775, 255}, false,
+         &MainForm::convertiClick},
+        {&m_mastercmd, "Mastercmd", "&Master", {6120, 4440, 855, 495}, false,
+         &MainForm::mastercmdClick},
+        {&m_command3, "Command3", "&Test", {360, 5040, 1095, 495}, true, &MainForm::command3Click},
+        {&m_command7, "Command7", "&Risultati", {3240, 5040, 1095, 495}, false,
+         &MainForm::command7Click},
+        {&command4, "Command4", "&FINE", {5760, 5040, 1215, 492}, true, &MainForm::command4Click},
+    };
+    for (const Button& b : buttons) {
+        auto* button = new CommandButton(QString::fromUtf8(b.caption), this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setFont(layout::font(9.75, b.bold));
+        layout::place(button, b.place.x(), b.place.y(), b.place.width(), b.place.height());
+        connect(button, &QPushButton::clicked, this, b.click);
+        *b.slot = button;
+    }
+    m_command6->setEnabled(false);
+    m_converti->setVisible(false);
+    m_mastercmd->setVisible(false);
+}
+
+bool MainForm::startUp() {
+    SharedState& s = m_app.state();
+
+    showModal(m_app.forms().frmInit());
+    if (m_app.ended())
+        return false;
+
+    s.MasterMode = NumText::int16(1);
+
+    if (ConfigFile::read(m_app.configPath(), s) != ConfigFile::ReadResult::Ok)
+        recover();
+
+    setBoxesFromState();
+
+    m_command3->setEnabled(s.TestLoaded.toDouble() > 0);
+
+    s.TestDir = m_app.home() + QStringLiteral("TEST/");
+
+    show();
+    return true;
+}
+
+void MainForm::recover() {
+    SharedState& s = m_app.state();
+    ConfigFile::applyDefaults(s);
+    m_app.closeAllFiles();
+    ConfigFile::write(m_app.configPath(), s);
+}
+
+void MainForm::setBoxesFromState() {
+    Parametri* p = m_app.forms().parametri();
+    for (int i = 0; i < Parametri::kOptions; ++i) {
+        auto v = Parametri::stateValue(m_app.state(), i);
+        if (!v) {
+            // A value no box can show: the recovery resets every flag, and
+            // this box and the ones after it take the defaults.
+            recover();
+            v = Parametri::stateValue(m_app.state(), i);
+        }
+        p->setBox(i, v.value_or(0));
+    }
+}
+
+void MainForm::command1Click() {}
+
+void MainForm::command2Click() {}
+
+void MainForm::command3Click() {}
+
+void MainForm::command4Click() { m_app.endProgram(); }
+
+void MainForm::command5Click() {
+    const bool fresh = m_app.forms().find<Parametri>() == nullptr;
+    Parametri* p = m_app.forms().parametri();
+    if (fresh)
+        p->loadFromState(); // a window closed by its close box comes back showing the values in use
+    p->setListCorrectVisible(!m_app.state().MasterMode.equals(0));
+    p->show();
+    p->raise();
+    p->activateWindow();
+}
+
+void MainForm::command6Click() {}
+
+void MainForm::command7Click() {}
+
+void MainForm::convertiClick() {}
+
+void MainForm::mastercmdClick() {
+    Master* m = m_app.forms().master();
+    m->show();
+    m->raise();
+    m->activateWindow();
+}
+
+void MainForm::label2Click() {}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    // No close box, and Alt+F4 does not end the program: only "&FINE" does.
+    if (m_app.ended())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_label2 && event->type() == QEvent::MouseButtonRelease) {
+        label2Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,231 @@
+#include "app/parametri.h"
+
+#include "app/app.h"
+#include "app/commandbutton.h"
+#include "app/configfile.h"
+#include "app/layout.h"
+#include "app/optionbox.h"
+#include "app/sharedstate.h"
+#include "core/numrules.h"
+#include "core/ui.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+struct Row {
+    int top;
+    int index;
+    const char* text;
+};
+
+// In window order; box 10 sits between boxes 6 and 7.
+constexpr Row kRows[] = {
+    {120, 0, "Scrittura dei Risultati su file"},
+    {720, 1, "Visualizzazione Risposta Esatta"},
+    {1320, 2, "Autoapprendimento"},
+    {1920, 3, "Ordine CASUALE delle Domande"},
+    {2520, 4, "Considerare Peso Diverso"},
+    {3120, 5, "Visualizzare Peso Domanda"},
+    {3720, 6, "Riportare Risposta Giusta in Liste"},
+    {4320, 10, "Riportare Tutte le Risposte in Liste"},
+    {4920, 7, "Suoni"},
+    {5520, 8, "Penalizzazione Risposte Errate o Nulle"},
+    {6120, 9, "Controllo tempo"},
+};
+
+} // namespace
+
+Parametri::Parametri(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
+    setObjectName(QStringLiteral("Parametri"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("PARAMETRI X TEST SCOLASTICI"));
+    setGeometry(layout::rect(1245, 675, 6030, 7815));
+
+    for (const Row& row : kRows) {
+        auto* label = new QLabel(QString::fromUtf8(row.text), this);
+        label->setObjectName(QStringLiteral("Label1(%1)").arg(row.index));
+        label->setFrameShape(QFrame::Box);
+        label->setFont(layout::font(9.75));
+        layout::place(label, 720, row.top, 3855, 375);
+        m_labels[row.index] = label;
+
+        auto* box = new OptionBox(this);
+        box->setObjectName(QStringLiteral("CheckPar(%1)").arg(row.index));
+        box->setAccessibleName(label->text());
+        layout::place(box, 5040, row.top, 372, 372);
+        const int i = row.index;
+        connect(box, &QCheckBox::clicked, this, [this, i] { checkParClick(i); });
+        m_boxes[row.index] = box;
+    }
+
+    m_label2 = new QLabel(QStringLiteral("Tempo Max TEST(min)"), this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    layout::place(m_label2, 720, 6720, 1695, 255);
+    m_text1 = new QLineEdit(QStringLiteral("15"), this);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setAccessibleName(m_label2->text());
+    layout::place(m_text1, 2520, 6720, 375, 285);
+    m_label3 = new QLabel(QStringLiteral("Tempo Max Dom. (sec)"), this);
+    m_label3->setObjectName(QStringLiteral("Label3"));
+    layout::place(m_label3, 3240, 6735, 1695, 255);
+    m_text2 = new QLineEdit(QStringLiteral("120"), this);
+    m_text2->setObjectName(QStringLiteral("Text2"));
+    m_text2->setAccessibleName(m_label3->text());
+    layout::place(m_text2, 5040, 6720, 375, 285);
+    showTimeBoxes(false);
+
+    m_command1 = new CommandButton(QStringLiteral("&O K"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setFont(layout::font(12, true));
+    layout::place(m_command1, 2280, 7200, 1455, 492);
+    connect(m_command1, &QPushButton::clicked, this, &Parametri::command1Click);
+
+    // The keyboard walks the rows as they stand on screen.
+    QWidget* previous = nullptr;
+    for (const Row& row : kRows) {
+        if (previous)
+            setTabOrder(previous, m_boxes[row.index]);
+        previous = m_boxes[row.index];
+    }
+    setTabOrder(previous, m_text1);
+    setTabOrder(m_text1, m_text2);
+    setTabOrder(m_text2, m_command1);
+}
+
+std::optional<int> Parametri::stateValue(const SharedState& s, int i) {
+    double v = 0;
+    switch (i) {
+    case 0:
+        v = s.WriteResults;
+        break;
+    case 1:
+        v = s.ShowCorrectAnswer;
+        break;
+    case 2:
+        v = s.SelfLearning;
+        break;
+    case 3:
+        v = s.RandomOrder;
+        break;
+    case 4:
+        v = s.UseWeights;
+        break;
+    case 5:
+        v = s.ShowWeight;
+        break;
+    case 6:
+    case 10: {
+        const NumText& value = i == 6 ? s.ListCorrectAnswer : s.ListAllAnswers;
+        bool ok = false;
+        v = value.toDouble(&ok);
+        if (!ok)
+            return std::nullopt; // a text no box can show
+        break;
+    }
+    case 7:
+        v = s.SoundsOn;
+        break;
+    case 8:
+        v = s.PenalizeWrong;
+        break;
+    case 9:
+        v = s.TimeControl;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (v == 0.0 || v == 1.0 || v == 2.0)
+        return int(v);
+    return std::nullopt;
+}
+
+void Parametri::setBox(int i, int value) {
+    OptionBox* b = m_boxes.at(i);
+    if (b->value() == value)
+        return;
+    b->setValue(value);
+    checkParClick(i);
+}
+
+void Parametri::loadFromState() {
+    for (int i = 0; i < kOptions; ++i)
+        if (auto v = stateValue(m_app.state(), i))
+            setBox(i, *v);
+}
+
+void Parametri::setListCorrectVisible(bool visible) {
+    m_boxes[6]->setVisible(visible);
+    m_labels[6]->setVisible(visible);
+}
+
+void Parametri::checkParClick(int i) {
+    SharedState& s = m_app.state();
+    const auto v = qint16(m_boxes.at(i)->value());
+    switch (i) {
+    case 0:
+        s.WriteResults = v;
+        break;
+    case 1:
+        s.ShowCorrectAnswer = v;
+        break;
+    case 2:
+        s.SelfLearning = v;
+        break;
+    case 3:
+        s.RandomOrder = v;
+        break;
+    case 4:
+        s.UseWeights = v;
+        break;
+    case 5:
+        s.ShowWeight = v;
+        break;
+    case 6:
+        s.ListCorrectAnswer = NumText::int16(v);
+        break;
+    case 7:
+        s.SoundsOn = v;
+        break;
+    case 8:
+        s.PenalizeWrong = v;
+        break;
+    case 9:
+        s.TimeControl = v;
+        showTimeBoxes(s.TimeControl == 1);
+        break;
+    case 10:
+        s.ListAllAnswers = NumText::int16(v);
+        break;
+    default:
+        break;
+    }
+}
+
+void Parametri::command1Click() {
+    SharedState& s = m_app.state();
+    if (s.TimeControl == 1) {
+        s.MaxTestMinutes = NumText::number(numrules::leadingNumber(m_text1->text()));
+        s.MaxQuestionSeconds = NumText::number(numrules::leadingNumber(m_text2->text()));
+    } else {
+        showTimeBoxes(false);
+    }
+    if (!ConfigFile::write(m_app.configPath(), s)) {
+        // The values hold for this run; say that they could not be kept.
+        m_app.ui().message(
+            QStringLiteral("Impossibile salvare i parametri nel file %1.\n"
+                           "Le scelte valgono fino alla chiusura del programma.")
+                .arg(m_app.configPath()),
+            QString(), Ui::Icon::Warning);
+        return;
+    }
+    hide();
+}
+
+void Parametri::showTimeBoxes(bool visible) {
+    m_text1->setVisible(visible);
+    m_label2->setVisible(visible);
+    m_text2->setVisible(visible);
+    m_label3->setVisible(visible);
+}

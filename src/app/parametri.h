@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <optional>
+
+class App;
+class CommandButton;
+class OptionBox;
+class QLabel;
+class QLineEdit;
+struct SharedState;
+
+// The parameters window: one box per test option, the two time limits, and
+// "&O K", which saves them to Verifex.ini.
+class Parametri : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kOptions = 11;
+
+    explicit Parametri(App& app);
+
+    // The value of box i as the shared state holds it, when it is one a box
+    // can show (0, 1 or 2).
+    static std::optional<int> stateValue(const SharedState& state, int i);
+
+    OptionBox* box(int i) const { return m_boxes.at(i); }
+    QLabel* label(int i) const { return m_labels.at(i); }
+
+    // Sets box i as code does: a change counts as a click on it.
+    void setBox(int i, int value);
+    // Sets every box from the shared state, leaving clear the ones whose value
+    // no box can show.
+    void loadFromState();
+
+    // Shows or hides the seventh option and its label.
+    void setListCorrectVisible(bool visible);
+
+public slots:
+    void checkParClick(int i);
+    void command1Click();
+
+private:
+    void showTimeBoxes(bool visible);
+
+    App& m_app;
+    std::array<OptionBox*, kOptions> m_boxes{};
+    std::array<QLabel*, kOptions> m_labels{};
+    QLabel* m_label2 = nullptr;
+    QLabel* m_label3 = nullptr;
+    QLineEdit* m_text1 = nullptr;
+    QLineEdit* m_text2 = nullptr;
+    CommandButton* m_command1 = nullptr;
+};

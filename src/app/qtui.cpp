@@ -1,0 +1,111 @@
+#include "app/qtui.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace {
+
+QWidget* parentWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+QString titleOr(const QString& title) { return title.isEmpty() ? programTitle() : title; }
+
+QMessageBox::Icon boxIcon(Ui::Icon icon) {
+    switch (icon) {
+    case Ui::Icon::Information:
+        return QMessageBox::Information;
+    case Ui::Icon::Warning:
+        return QMessageBox::Warning;
+    case Ui::Icon::Critical:
+        return QMessageBox::Critical;
+    case Ui::Icon::Question:
+        return QMessageBox::Question;
+    case Ui::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int ask(const QString& text, const QString& title, Ui::Icon icon,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(boxIcon(icon), titleOr(title), text, buttons, parentWindow());
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+} // namespace
+
+QtUi::QtUi() = default;
+QtUi::~QtUi() { delete m_sound; }
+
+void QtUi::message(const QString& text, const QString& title, Icon icon) {
+    ask(text, title, icon, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool QtUi::askYesNo(const QString& text, const QString& title, Icon icon) {
+    return ask(text, title, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
+}
+
+bool QtUi::askOkCancel(const QString& text, const QString& title, Icon icon) {
+    return ask(text, title, icon, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
+           QMessageBox::Ok;
+}
+
+std::optional<QString> QtUi::inputBox(const QString& prompt, const QString& title,
+                                      const QString& initial) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parentWindow(), titleOr(title), prompt,
+                                               QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+void QtUi::beep() { QApplication::beep(); }
+
+void QtUi::playSound(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    // One effect at a time, kept alive until the next sound replaces it.
+    delete m_sound;
+    m_sound = new QSoundEffect;
+    m_sound->setSource(QUrl::fromLocalFile(path));
+    m_sound->play();
+}
+
+bool QtUi::printerDialog(QPrinter* printer) {
+    QPrintDialog dialog(printer, parentWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QColor> QtUi::colorDialog(const QColor& initial) {
+    const QColor c = QColorDialog::getColor(initial, parentWindow());
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+QString QtUi::openFileDialog(const QString& title, const QString& dir, const QString& filter) {
+    return QFileDialog::getOpenFileName(parentWindow(), title, dir, filter);
+}
+
+QString QtUi::saveFileDialog(const QString& title, const QString& path, const QString& filter) {
+    return QFileDialog::getSaveFileName(parentWindow(), title, path, filter);
+}
+
+bool QtUi::startProgram(const QString& program, const QStringList& args) {
+    return QProcess::startDetached(program, args);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/ui.h"
+
+class QSoundEffect;
+
+// The Ui services on the real desktop.
+class QtUi : public Ui {
+public:
+    QtUi();
+    ~QtUi() override;
+
+    void message(const QString& text, const QString& title, Icon icon) override;
+    bool askYesNo(const QString& text, const QString& title, Icon icon) override;
+    bool askOkCancel(const QString& text, const QString& title, Icon icon) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                     const QString& initial) override;
+    void beep() override;
+    void playSound(const QString& path) override;
+    bool printerDialog(QPrinter* printer) override;
+    std::optional<QColor> colorDialog(const QColor& initial) override;
+    QString openFileDialog(const QString& title, const QString& dir,
+                           const QString& filter) override;
+    QString saveFileDialog(const QString& title, const QString& path,
+                           const QString& filter) override;
+    bool startProgram(const QString& program, const QStringList& args) override;
+
+private:
+    QSoundEffect* m_sound = nullptr;
+};

@@ -1,0 +1,118 @@
+#include "app/secretstore.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSettings>
+#include <cmath>
+
+namespace {
+
+const QString kMasterKey = QStringLiteral("Secrets/MasterPassword");
+const QString kUnlockKey = QStringLiteral("Secrets/UnlockWord");
+constexpr int kIterations = 60000;
+constexpr int kKeyLength = 32;
+
+QByteArray derive(const QString& secret, const QByteArray& salt, int iterations) {
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt,
+                                              iterations, kKeyLength);
+}
+
+// "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>"
+QString makeHash(const QString& secret) {
+    QByteArray salt(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()),
+                                          salt.size() / int(sizeof(quint32)));
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(kIterations)
+        .arg(QString::fromLatin1(salt.toHex()),
+             QString::fromLatin1(derive(secret, salt, kIterations).toHex()));
+}
+
+bool matches(const QString& hash, const QString& secret) {
+    const QStringList parts = hash.split(u'$');
+    if (parts.size() != 4 || parts.at(0) != QLatin1String("pbkdf2-sha256"))
+        return false;
+    bool ok = false;
+    const int iterations = parts.at(1).toInt(&ok);
+    if (!ok || iterations < 1)
+        return false;
+    const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
+    const QByteArray expected = QByteArray::fromHex(parts.at(3).toLatin1());
+    const QByteArray actual = derive(secret, salt, iterations);
+    if (expected.size() != actual.size() || expected.isEmpty())
+        return false;
+    // compare in constant time
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < actual.size(); ++i)
+        diff |= static_cast<unsigned char>(actual.at(i) ^ expected.at(i));
+    return diff == 0;
+}
+
+} // namespace
+
+SecretStore::SecretStore(QString cfgPath) : m_path(std::move(cfgPath)) {}
+
+bool SecretStore::isValidMasterPassword(const QString& value) {
+    static const QRegularExpression re(QStringLiteral("^[0-9]{4}$"));
+    return re.match(value).hasMatch();
+}
+
+bool SecretStore::isValidUnlockWord(const QString& value) {
+    static const QRegularExpression re(QStringLiteral("^[a-z]{2}$"));
+    return re.match(value).hasMatch();
+}
+
+QString SecretStore::stored(const QString& key) const {
+    QSettings settings(m_path, QSettings::IniFormat);
+    return settings.value(key).toString();
+}
+
+bool SecretStore::store(const QString& key, const QString& secret, QString* error) {
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.setValue(key, makeHash(secret));
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        if (error)
+            *error = QStringLiteral("Impossibile scrivere il file %1.").arg(m_path);
+        return false;
+    }
+    return true;
+}
+
+bool SecretStore::hasMasterPassword() const { return !stored(kMasterKey).isEmpty(); }
+
+bool SecretStore::checkMasterPassword(double value) const {
+    // The password is a whole number of four digits: only such a value can match.
+    if (!(value >= 0.0 && value <= 9999.0) || std::floor(value) != value)
+        return false;
+    const QString hash = stored(kMasterKey);
+    return !hash.isEmpty() && matches(hash, QString::number(int(value)));
+}
+
+bool SecretStore::setMasterPassword(const QString& value, QString* error) {
+    if (!isValidMasterPassword(value)) {
+        if (error)
+            *error = QStringLiteral("La password deve essere di quattro cifre (per esempio 0427).");
+        return false;
+    }
+    return store(kMasterKey, QString::number(value.toInt()), error);
+}
+
+bool SecretStore::hasUnlockWord() const { return !stored(kUnlockKey).isEmpty(); }
+
+bool SecretStore::checkUnlockWord(const QString& typed) const {
+    const QString hash = stored(kUnlockKey);
+    return !hash.isEmpty() && matches(hash, typed.toLower());
+}
+
+bool SecretStore::setUnlockWord(const QString& value, QString* error) {
+    if (!isValidUnlockWord(value)) {
+        if (error)
+            *error = QStringLiteral(
+                "La parola di sblocco deve essere di due lettere minuscole (per esempio ok).");
+        return false;
+    }
+    return store(kUnlockKey, value, error);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/numtext.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <array>
+
+// DESIGN: the values every window reads and writes, under the names the
+// program has always given them. One instance lives in App from start to end
+// and is passed by reference; there is no locking and no notification:
+// whoever changed a value last wins.
+//
+// Question arrays have one slot per question index 0..500; questions occupy
+// 1..QuestionCount and slot 0 is never used. Slots above QuestionCount keep
+// whatever an earlier load left in them.
+struct SharedState {
+    static constexpr int kMaxQuestions = 500;
+    static constexpr int kSlots = kMaxQuestions + 1;
+    static constexpr int kAnswerSlots = 11; // answers 1..5 are used
+
+    template <class T> using PerQuestion = std::array<T, kSlots>;
+
+    // Folder and identity.
+    QString TestDir; // always ends with "/"
+    QString TestName;
+    QString ClassName;
+    QString ExerciseDate; // ddmmyy
+    QString StudentName;
+
+    // Loaded bank and test.
+    qint16 QuestionCount = 0;
+    PerQuestion<QString> QuestionText;
+    PerQuestion<NumText> AnswerCount; // 0 marks an open question
+    PerQuestion<std::array<QString, kAnswerSlots>> AnswerText;
+    PerQuestion<NumText> CorrectAnswer; // a number, or the expected text of an open question
+    PerQuestion<qint16> QuestionWeight{};
+    PerQuestion<QString> ImageFile;
+    PerQuestion<QString> SoundFile;
+    PerQuestion<QString> QuestionVar;
+    PerQuestion<QString> HintText;
+    PerQuestion<QString> Category;
+    PerQuestion<NumText> QuestionNumber;
+    PerQuestion<qint16> QuestionOrder{};
+    PerQuestion<qint16> GivenAnswer{};
+
+    // Parameters: a flag is on when it holds 1 (a checked box).
+    qint16 ConfigItem1 = 0;
+    qint16 WriteResults = 0;
+    qint16 ShowCorrectAnswer = 0;
+    qint16 SelfLearning = 0;
+    qint16 RandomOrder = 0;
+    qint16 UseWeights = 0;
+    qint16 ShowWeight = 0;
+    NumText ListCorrectAnswer;
+    NumText ListAllAnswers;
+    qint16 SoundsOn = 0;
+    qint16 PenalizeWrong = 0;
+    qint16 TimeControl = 0;
+    NumText MaxTestMinutes;
+    NumText MaxQuestionSeconds;
+
+    // Test in progress and result.
+    qint16 CurrentQuestion = 0;
+    qint16 CorrectCount = 0;
+    NumText Score;
+    NumText MaxScore;
+    NumText Grade;
+    NumText HintUsed;
+    NumText QuestionTimeUp;
+    NumText GoBack;
+    NumText GoForward;
+    qint16 EndTestRequested = 0;
+
+    // Gates and hand-overs between windows.
+    NumText MasterMode;
+    NumText TestLoaded;
+    NumText StudentEntered;
+    NumText ResultsFile;
+    NumText ResultIndex;
+    QPointer<QObject> PrintGrid;
+    qint16 PreviewOnly = 0;
+    NumText ExcelButtonSwitch;
+    NumText ChosenDir;
+};

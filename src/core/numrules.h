@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+class QDate;
+
+// The number rules used wherever typed text or file fields become numbers and
+// numbers become text.
+namespace numrules {
+
+// The longest leading part of the text that reads as a number: blanks skipped
+// (also between digits), optional sign, digits with "." as decimal point and an
+// optional exponent. A text with no such part reads as 0.
+double leadingNumber(QStringView text);
+
+// Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+double roundHalfEven(double v);
+
+// A 16-bit whole number from v by roundHalfEven; nothing outside the range.
+std::optional<qint16> toInt16(double v);
+
+// Shortest decimal form, "." as point, no zero before the point between -1
+// and 1, exponent as E+XX: 12 -> "12", 0.5 -> ".5", -0.5 -> "-.5".
+QString shortNumber(double v);
+
+// shortNumber preceded by one blank when not negative: " 12", " .5", "-1".
+QString blankSigned(double v);
+
+// The number in the given (by default the system) locale, without blanks or
+// group separators: 7.5 -> "7,5" under Italian settings.
+QString plainNumber(double v, const QLocale& locale = QLocale::system());
+
+// Six digits ddmmyy of the date, whatever the regional settings.
+QString dateText(const QDate& date);
+
+} // namespace numrules

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QPrinter;
+
+// The services windows ask of the desktop: message boxes, questions, the
+// input box, sounds, common dialogs, starting a program. Windows never call
+// the toolkit's dialogs directly, so tests can answer them from a script.
+class Ui {
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+
+    virtual ~Ui() = default;
+
+    // An empty title shows the program's title.
+    virtual void message(const QString& text, const QString& title = QString(),
+                         Icon icon = Icon::None) = 0;
+    virtual bool askYesNo(const QString& text, const QString& title = QString(),
+                          Icon icon = Icon::Question) = 0;
+    virtual bool askOkCancel(const QString& text, const QString& title = QString(),
+                             Icon icon = Icon::Question) = 0;
+    // Nothing when the user cancels.
+    virtual std::optional<QString> inputBox(const QString& prompt, const QString& title = QString(),
+                                            const QString& initial = QString()) = 0;
+    virtual void beep() = 0;
+    // Plays a sound file asynchronously; a missing file or no device is silent.
+    virtual void playSound(const QString& path) = 0;
+    // Lets the user pick and set up a printer; false when cancelled.
+    virtual bool printerDialog(QPrinter* printer) = 0;
+    virtual std::optional<QColor> colorDialog(const QColor& initial) = 0;
+    // Empty when cancelled.
+    virtual QString openFileDialog(const QString& title, const QString& dir,
+                                   const QString& filter) = 0;
+    virtual QString saveFileDialog(const QString& title, const QString& path,
+                                   const QString& filter) = 0;
+    virtual bool startProgram(const QString& program, const QStringList& args) = 0;
+};
+
+// The title message boxes carry when none is given.
+inline QString programTitle() { return QStringLiteral("VERIFEX"); }

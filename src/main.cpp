@@ -1,0 +1,98 @@
+// Verifex: multiple-choice tests in the classroom.
+#include "app/app.h"
+#include "app/formregistry.h"
+#include "app/mainform.h"
+#include "app/qtui.h"
+#include "app/secretstore.h"
+#include "core/programfolder.h"
+#include "core/randomsource.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    QCommandLineOption home{QStringLiteral("home"),
+                            QStringLiteral("Cartella del programma (altrimenti VERIFEX_HOME, "
+                                           "altrimenti ~/.local/share/verifex)."),
+                            QStringLiteral("DIR")};
+    QCommandLineOption setMaster{QStringLiteral("set-master-password"),
+                                 QStringLiteral("Legge dallo standard input la nuova password "
+                                                "master (quattro cifre) e la salva.")};
+    QCommandLineOption setUnlock{QStringLiteral("set-unlock-word"),
+                                 QStringLiteral("Legge dallo standard input la nuova parola di "
+                                                "sblocco (due lettere minuscole) e la salva.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Mostra questo aiuto.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Mostra la versione.")};
+};
+
+int fail(const QString& message) {
+    QTextStream(stderr) << "verifex: " << message << Qt::endl;
+    return 2;
+}
+
+QString readSecretFromStdin() {
+    QTextStream in(stdin);
+    return in.readLine().trimmed();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    Options o;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Verifex: test a scelta multipla in classe, uno studente alla volta."));
+    parser.addOptions({o.home, o.setMaster, o.setUnlock, o.help, o.version});
+    if (!parser.parse(args))
+        return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
+
+    if (parser.isSet(o.help)) {
+        QTextStream(stdout) << parser.helpText();
+        return 0;
+    }
+    if (parser.isSet(o.version)) {
+        QTextStream(stdout) << "verifex 2.1" << Qt::endl;
+        return 0;
+    }
+
+    const QString home =
+        programfolder::resolve(parser.value(o.home), qEnvironmentVariable("VERIFEX_HOME"));
+
+    if (parser.isSet(o.setMaster) || parser.isSet(o.setUnlock)) {
+        QCoreApplication core(argc, argv);
+        if (home.isEmpty())
+            return fail(QStringLiteral("impossibile creare la cartella del programma."));
+        SecretStore secrets(home + QStringLiteral("Verifex.cfg"));
+        const QString value = readSecretFromStdin();
+        QString error;
+        const bool ok = parser.isSet(o.setMaster) ? secrets.setMasterPassword(value, &error)
+                                                  : secrets.setUnlockWord(value, &error);
+        if (!ok)
+            return fail(error);
+        QTextStream(stdout) << (parser.isSet(o.setMaster) ? "Password master salvata in "
+                                                          : "Parola di sblocco salvata in ")
+                            << secrets.path() << Qt::endl;
+        return 0;
+    }
+
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("verifex"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Verifex"));
+    if (home.isEmpty())
+        return fail(QStringLiteral("impossibile creare la cartella del programma."));
+
+    App app(home, std::make_unique<QtUi>(), std::make_unique<RandomSource>());
+    if (!app.forms().mainForm()->startUp())
+        return 0;
+    return QApplication::exec();
+}

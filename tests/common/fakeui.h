@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/ui.h"
+
+#include <QList>
+#include <deque>
+#include <functional>
+
+// The Ui services from a script: questions and input boxes are answered from
+// queues, and everything asked is recorded. A question with no answer queued
+// fails the test.
+class FakeUi : public Ui {
+public:
+    struct Call {
+        QString kind; // "message", "yesno", "okcancel", "input"
+        QString text;
+        QString title;
+    };
+
+    QList<Call> calls;
+    std::deque<bool> answers;                       // askYesNo / askOkCancel
+    std::deque<std::optional<QString>> inputs;      // inputBox; nullopt cancels
+    std::deque<QString> files;                      // open/save file dialogs
+    int beeps = 0;
+    QStringList sounds;
+    QStringList startedPrograms;
+    bool printerAccepted = false;
+    // Runs inside message(), for tests that act while a message is up.
+    std::function<void(const QString&)> onMessage;
+
+    QStringList messages() const;
+
+    void message(const QString& text, const QString& title, Icon icon) override;
+    bool askYesNo(const QString& text, const QString& title, Icon icon) override;
+    bool askOkCancel(const QString& text, const QString& title, Icon icon) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& initial) override;
+    void beep() override { ++beeps; }
+    void playSound(const QString& path) override { sounds << path; }
+    bool printerDialog(QPrinter*) override { return printerAccepted; }
+    std::optional<QColor> colorDialog(const QColor&) override { return std::nullopt; }
+    QString openFileDialog(const QString& title, const QString& dir,
+                           const QString& filter) override;
+    QString saveFileDialog(const QString& title, const QString& path,
+                           const QString& filter) override;
+    bool startProgram(const QString& program, const QStringList& args) override;
+
+private:
+    bool nextAnswer(const QString& kind, const QString& text, const QString& title);
+};
