@@ -8,7 +8,14 @@ bool ResultsStream::open(const QString& path) {
     close();
     m_path = path;
     m_file.setFileName(path);
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+}
+
+bool ResultsStream::create(const QString& path) {
+    close();
+    m_path = path;
+    m_file.setFileName(path);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
 
 bool ResultsStream::append(const QStringList& lines) {
@@ -19,9 +26,13 @@ bool ResultsStream::append(const QStringList& lines) {
         bytes += textfile::encode(line);
         bytes += "\r\n";
     }
-    if (m_file.write(bytes) != bytes.size() || !m_file.flush())
-        return false;
-    return ::fsync(m_file.handle()) == 0;
+    const qint64 before = m_file.size();
+    if (m_file.write(bytes) == bytes.size() && m_file.flush() && ::fsync(m_file.handle()) == 0)
+        return true;
+    // A disk that filled up half-way must not leave a record that shifts
+    // every later one.
+    m_file.resize(before);
+    return false;
 }
 
 void ResultsStream::close() {

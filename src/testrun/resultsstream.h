@@ -16,11 +16,14 @@ public:
 
     // Opens path for appending, creating it when missing.
     bool open(const QString& path);
+    // Opens path for writing, replacing an earlier file of that name.
+    bool create(const QString& path);
     bool isOpen() const { return m_file.isOpen(); }
     // The file last opened, also after it was closed.
     QString path() const { return m_path; }
 
-    // Each line ended by CR LF, then flushed and synced to disk.
+    // Each line ended by CR LF, then flushed and synced to disk. On failure
+    // the file is cut back to where it was, so no half-written lines stay.
     bool append(const QStringList& lines);
     void close();
 

@@ -1,0 +1,200 @@
+#include "testrun/resultsfile.h"
+
+#include "app/sharedstate.h"
+#include "core/filelookup.h"
+#include "core/numrules.h"
+#include "testrun/resultsreader.h"
+#include "testrun/resultsstream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// One field per line: a line break inside a text would split it in two and
+// shift every field after it.
+QString textLine(const QString& text) {
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(u'\r', u' ');
+    s.replace(u'\n', u' ');
+    return s;
+}
+
+QString wholeLine(double v) {
+    return numrules::blankSigned(v) + u' ';
+}
+
+// Shortest form that reads back as the same value, "." as point, no blanks,
+// no zero before the point (".5", "-.5").
+QString exactLine(const NumText& v) {
+    if (v.isEmpty() || !v.readsAsNumber())
+        return QString();
+    const double d = v.toDouble();
+    if (d == 0.0)
+        return QStringLiteral("0");
+    QString s = QString::number(d, std::fabs(d) < 1e15 ? 'f' : 'g', QLocale::FloatingPointShortest);
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0.")))
+        s.remove(1, 1);
+    return s;
+}
+
+// The correct answer goes out as the bank holds it: a number as a whole
+// number, a text (an open question never reached) as it stands.
+QString valueLine(const NumText& v) {
+    if (v.isEmpty())
+        return QString();
+    if (v.isText())
+        return textLine(v.toText());
+    return wholeLine(v.toDouble());
+}
+
+int questionsOf(const SharedState& state) {
+    return qBound(0, int(state.QuestionCount), SharedState::kMaxQuestions);
+}
+
+bool isEmptyFile(const QString& path) {
+    const QFileInfo info(path);
+    return !info.exists() || info.size() == 0;
+}
+
+// A file edited by hand may lack the end of its last line; the next record
+// must still start on a line of its own.
+bool endsWithoutLineEnd(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0 || !f.seek(f.size() - 1))
+        return false;
+    char last = 0;
+    return f.getChar(&last) && last != '\n' && last != '\r';
+}
+
+} // namespace
+
+QString ResultsFile::path(const SharedState& state) {
+    return pathOf(state.TestDir, state.TestName);
+}
+
+QString ResultsFile::pathOf(const QString& dir, const QString& name) {
+    QString safe = name;
+    safe.replace(u'/', u'_');
+    safe.replace(u'\\', u'_');
+    const QString fileName = safe + QStringLiteral(".RST");
+    const QString found = filelookup::findNoCase(dir, fileName);
+    return found.isEmpty() ? dir + fileName : found;
+}
+
+QStringList ResultsFile::headerLines(const SharedState& state) {
+    return {textLine(state.ClassName), QString(), textLine(state.ExerciseDate),
+            textLine(state.TestName)};
+}
+
+QStringList ResultsFile::recordLines(const SharedState& state) {
+    const int n = questionsOf(state);
+    QStringList lines;
+    lines.reserve(6 + 5 * n);
+    lines << textLine(state.StudentName) << wholeLine(n) << wholeLine(state.CorrectCount)
+          << exactLine(state.Score) << exactLine(state.Grade)
+          << wholeLine(state.MaxScore.toDouble());
+    for (int i = 1; i <= n; ++i) {
+        const int given = state.GivenAnswer[i];
+        // No answer, or a number typed outside the answers: nothing to name.
+        const QString answer = given >= 1 && given < SharedState::kAnswerSlots
+                                   ? state.AnswerText[i][given]
+                                   : QString();
+        lines << textLine(state.QuestionText[i]) << textLine(answer)
+              << wholeLine(state.QuestionWeight[i]) << wholeLine(given)
+              << valueLine(state.CorrectAnswer[i]);
+    }
+    return lines;
+}
+
+bool ResultsFile::start(ResultsStream& stream, const SharedState& state) {
+    stream.close();
+    if (!stream.create(path(state)))
+        return false;
+    if (stream.append(headerLines(state)))
+        return true;
+    stream.close();
+    return false;
+}
+
+bool ResultsFile::appendRecord(ResultsStream& stream, const SharedState& state) {
+    // Removed or renamed while open: writing on would go nowhere.
+    if (stream.isOpen() && !QFileInfo::exists(stream.path()))
+        stream.close();
+    if (!stream.isOpen()) {
+        const QString file = path(state);
+        const bool fresh = isEmptyFile(file);
+        const bool unfinished = !fresh && endsWithoutLineEnd(file);
+        if (!stream.open(file))
+            return false;
+        if (fresh && !stream.append(headerLines(state)))
+            return false;
+        if (unfinished && !stream.append({QString()}))
+            return false;
+    }
+    return stream.append(recordLines(state));
+}
+
+ResultsFile::ReadOutcome ResultsFile::LeggeAllievo(ResultsStream& stream, SharedState& state) {
+    ReadOutcome outcome;
+    if (state.ResultsFile.toText().isEmpty())
+        state.ResultsFile = NumText::text(state.TestName);
+    double index = state.ResultIndex.toDouble();
+    if (index <= 0) {
+        state.ResultIndex = NumText::int16(1);
+        index = 1;
+    }
+    outcome.asked = int(std::min(std::ceil(index), double(std::numeric_limits<int>::max())));
+    if (state.WriteResults != 1)
+        return outcome;
+
+    stream.close();
+    outcome.path = pathOf(state.TestDir, state.ResultsFile.toText());
+    auto reader = ResultsReader::fromFile(outcome.path);
+    if (!reader) {
+        outcome.status = ReadOutcome::Status::Missing;
+        return outcome;
+    }
+    outcome.status = ReadOutcome::Status::Read;
+
+    ResultsReader::Header header;
+    ResultsReader::Record record;
+    if (reader->readHeader(header)) {
+        while (reader->recordsRead() < outcome.asked &&
+               reader->next(record) == ResultsReader::Next::Record) {
+        }
+    }
+    outcome.record = reader->recordsRead();
+    outcome.problem = reader->problem();
+    outcome.damaged = !outcome.problem.isEmpty();
+    if (outcome.record == 0)
+        return outcome;
+
+    state.ClassName = header.className;
+    state.ExerciseDate = header.exerciseDate;
+    state.TestName = header.testName;
+    state.StudentName = record.student;
+    state.QuestionCount = record.questionCount;
+    state.CorrectCount = record.correctCount;
+    state.Score = record.score;
+    state.Grade = record.grade;
+    state.MaxScore = record.maxScore;
+    for (int i = 1; i <= record.questionCount; ++i) {
+        const ResultsReader::Question& q = record.questions.at(i - 1);
+        state.QuestionText[i] = q.text;
+        state.QuestionWeight[i] = q.weight;
+        state.GivenAnswer[i] = q.given;
+        state.CorrectAnswer[i] = q.correct;
+        if (q.given >= 0 && q.given < SharedState::kAnswerSlots)
+            state.AnswerText[i][q.given] = q.answerText;
+    }
+    return outcome;
+}
