@@ -21,7 +21,9 @@ App::~App() {
     closeAllFiles();
 }
 
-void App::closeAllFiles() { m_results->close(); }
+void App::closeAllFiles() {
+    m_results->close();
+}
 
 void App::endProgram() {
     closeAllFiles();

@@ -28,7 +28,8 @@ QPixmap testSheet(const QSize& size) {
         if (r != 1) {
             p.setPen(QPen(QColor(0, 140, 60), 2));
             p.drawLine(QPointF(b.left() + box * 0.15, y), QPointF(b.center().x(), b.bottom()));
-            p.drawLine(QPointF(b.center().x(), b.bottom()), QPointF(b.right() + box * 0.2, b.top()));
+            p.drawLine(QPointF(b.center().x(), b.bottom()),
+                       QPointF(b.right() + box * 0.2, b.top()));
         }
     }
     return pm;
@@ -50,7 +51,8 @@ QPixmap logo(const QSize& size) {
     tick.moveTo(r.left() + r.width() * 0.25, r.top() + r.height() * 0.52);
     tick.lineTo(r.left() + r.width() * 0.43, r.top() + r.height() * 0.72);
     tick.lineTo(r.left() + r.width() * 0.78, r.top() + r.height() * 0.30);
-    p.setPen(QPen(Qt::white, qMax(2.0, r.width() / 10), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(
+        QPen(Qt::white, qMax(2.0, r.width() / 10), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(tick);
     return pm;

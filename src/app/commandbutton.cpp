@@ -34,7 +34,7 @@ void CommandButton::paintEvent(QPaintEvent* event) {
     p.drawControl(QStyle::CE_PushButton, option);
     static const QRegularExpression runs(QStringLiteral("\\s{2,}"));
     const QString lines = text().trimmed().split(runs, Qt::SkipEmptyParts).join(u'\n');
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::ButtonText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     p.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, lines);
 }

@@ -154,13 +154,20 @@ ConfigFile::ReadResult ConfigFile::parse(const QString& text, SharedState& state
 
 QByteArray ConfigFile::format(const SharedState& s) {
     const NumText values[14] = {
-        NumText::int16(s.ConfigItem1),   NumText::int16(s.ShowCorrectAnswer),
-        NumText::int16(s.WriteResults),  NumText::int16(s.SelfLearning),
-        NumText::int16(s.RandomOrder),   NumText::int16(s.UseWeights),
-        NumText::int16(s.ShowWeight),    s.ListCorrectAnswer,
-        s.ListAllAnswers,                NumText::int16(s.SoundsOn),
-        NumText::int16(s.PenalizeWrong), NumText::int16(s.TimeControl),
-        s.MaxTestMinutes,                s.MaxQuestionSeconds,
+        NumText::int16(s.ConfigItem1),
+        NumText::int16(s.ShowCorrectAnswer),
+        NumText::int16(s.WriteResults),
+        NumText::int16(s.SelfLearning),
+        NumText::int16(s.RandomOrder),
+        NumText::int16(s.UseWeights),
+        NumText::int16(s.ShowWeight),
+        s.ListCorrectAnswer,
+        s.ListAllAnswers,
+        NumText::int16(s.SoundsOn),
+        NumText::int16(s.PenalizeWrong),
+        NumText::int16(s.TimeControl),
+        s.MaxTestMinutes,
+        s.MaxQuestionSeconds,
     };
     QString line;
     for (int i = 0; i < 14; ++i) {

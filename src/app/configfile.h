@@ -11,9 +11,9 @@ class ConfigFile {
 public:
     enum class ReadResult {
         Ok,
-        Missing,      // the file does not exist or cannot be opened
-        Incomplete,   // it ends before the twelfth value
-        OutOfRange,   // a flag does not fit a 16-bit signed whole number
+        Missing,    // the file does not exist or cannot be opened
+        Incomplete, // it ends before the twelfth value
+        OutOfRange, // a flag does not fit a 16-bit signed whole number
     };
 
     // Reads the fourteen values into the state. Nothing is changed unless the

@@ -1,9 +1,13 @@
 #include "app/formregistry.h"
 
+#include "app/drivedir.h"
 #include "app/frminit.h"
 #include "app/mainform.h"
 #include "app/master.h"
 #include "app/parametri.h"
+#include "review/lista.h"
+#include "review/risultati.h"
+#include "review/scelris.h"
 
 FormRegistry::~FormRegistry() {
     // Newest first, so a window never outlives one it was made for.
@@ -11,7 +15,27 @@ FormRegistry::~FormRegistry() {
         delete it->data();
 }
 
-MainForm* FormRegistry::mainForm() { return form<MainForm>(); }
-FrmInit* FormRegistry::frmInit() { return form<FrmInit>(); }
-Master* FormRegistry::master() { return form<Master>(); }
-Parametri* FormRegistry::parametri() { return form<Parametri>(); }
+DriveDir* FormRegistry::driveDir() {
+    return form<DriveDir>();
+}
+MainForm* FormRegistry::mainForm() {
+    return form<MainForm>();
+}
+FrmInit* FormRegistry::frmInit() {
+    return form<FrmInit>();
+}
+Master* FormRegistry::master() {
+    return form<Master>();
+}
+Parametri* FormRegistry::parametri() {
+    return form<Parametri>();
+}
+Risultati* FormRegistry::risultati() {
+    return form<Risultati>();
+}
+ScelRis* FormRegistry::scelRis() {
+    return form<ScelRis>();
+}
+Lista* FormRegistry::lista() {
+    return form<Lista>();
+}

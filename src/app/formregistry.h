@@ -7,10 +7,14 @@
 #include <vector>
 
 class App;
+class DriveDir;
 class FrmInit;
+class Lista;
 class MainForm;
 class Master;
 class Parametri;
+class Risultati;
+class ScelRis;
 
 // DESIGN: every window is a single instance, created the first time it is
 // asked for and kept, with its state, while hidden. A window closed by its
@@ -39,10 +43,14 @@ public:
         return it == m_forms.end() ? nullptr : static_cast<T*>(it->second.data());
     }
 
+    DriveDir* driveDir();
     MainForm* mainForm();
     FrmInit* frmInit();
     Master* master();
     Parametri* parametri();
+    Risultati* risultati();
+    ScelRis* scelRis();
+    Lista* lista();
 
 private:
     App& m_app;

@@ -47,9 +47,8 @@ FrmInit::FrmInit(App& app)
     layout::place(imgLogo, 240, 240, 2055, 2055);
     imgLogo->setPixmap(artwork::logo(imgLogo->size()));
 
-    auto* productName =
-        makeLabel(m_frame1, QStringLiteral("lblProductName"), credits::productTitle(),
-                  layout::font(27.75, true), Qt::red);
+    auto* productName = makeLabel(m_frame1, QStringLiteral("lblProductName"),
+                                  credits::productTitle(), layout::font(27.75, true), Qt::red);
     layout::place(productName, 2520, 120, 4455, 735);
 
     auto* version = makeLabel(
@@ -58,10 +57,9 @@ FrmInit::FrmInit(App& app)
         layout::font(12, true), QColor(0, 128, 0));
     layout::place(version, 2520, 900, 4455, 375);
 
-    auto* platform =
-        makeLabel(m_frame1, QStringLiteral("lblPlatform"),
-                  QStringLiteral(" Versione x  Win 95/98/ME  NT /2000 /XP"),
-                  layout::font(12, true), Qt::cyan);
+    auto* platform = makeLabel(m_frame1, QStringLiteral("lblPlatform"),
+                               QStringLiteral(" Versione x  Win 95/98/ME  NT /2000 /XP"),
+                               layout::font(12, true), Qt::cyan);
     platform->setFrameShape(QFrame::Box);
     layout::place(platform, 2520, 1380, 4455, 375);
 
@@ -126,7 +124,9 @@ void FrmInit::command2Click() {
     unload();
 }
 
-void FrmInit::frame1Click() { hide(); }
+void FrmInit::frame1Click() {
+    hide();
+}
 
 void FrmInit::timer1Timer() {
     // Also when the splash is already hidden: it goes quietly.

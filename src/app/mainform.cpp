@@ -12,6 +12,8 @@
 #include "app/modal.h"
 #include "app/parametri.h"
 #include "app/sharedstate.h"
+#include "review/lista.h"
+#include "review/risultati.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -88,20 +90,48 @@ MainForm::MainForm(App& app)
     CommandButton* command4 = nullptr;
     CommandButton* command5 = nullptr;
     const Button buttons[] = {
-        {&command1, "Command1", "&Classe-TEST", {360, 3600, 1455, 495}, false,
+        {&command1,
+         "Command1",
+         "&Classe-TEST",
+         {360, 3600, 1455, 495},
+         false,
          &MainForm::command1Click},
-        {&command2, "Command2", "&Allievo", {2520, 3600, 1095, 495}, false,
+        {&command2,
+         "Command2",
+         "&Allievo",
+         {2520, 3600, 1095, 495},
+         false,
          &MainForm::command2Click},
-        {&command5, "Command5", "&Parametri", {4320, 3600, 1335, 495}, false,
+        {&command5,
+         "Command5",
+         "&Parametri",
+         {4320, 3600, 1335, 495},
+         false,
          &MainForm::command5Click},
-        {&m_command6, "Command6", "&Lista", {6240, 3600, 735, 495}, false,
+        {&m_command6,
+         "Command6",
+         "&Lista",
+         {6240, 3600, 735, 495},
+         false,
          &MainForm::command6Click},
-        {&m_converti, "Converti", "Converti", {2520, 4440, 2775, 255}, false,
+        {&m_converti,
+         "Converti",
+         "Converti",
+         {2520, 4440, 2775, 255},
+         false,
          &MainForm::convertiClick},
-        {&m_mastercmd, "Mastercmd", "&Master", {6120, 4440, 855, 495}, false,
+        {&m_mastercmd,
+         "Mastercmd",
+         "&Master",
+         {6120, 4440, 855, 495},
+         false,
          &MainForm::mastercmdClick},
         {&m_command3, "Command3", "&Test", {360, 5040, 1095, 495}, true, &MainForm::command3Click},
-        {&m_command7, "Command7", "&Risultati", {3240, 5040, 1095, 495}, false,
+        {&m_command7,
+         "Command7",
+         "&Risultati",
+         {3240, 5040, 1095, 495},
+         false,
          &MainForm::command7Click},
         {&command4, "Command4", "&FINE", {5760, 5040, 1215, 492}, true, &MainForm::command4Click},
     };
@@ -167,7 +197,9 @@ void MainForm::command2Click() {}
 
 void MainForm::command3Click() {}
 
-void MainForm::command4Click() { m_app.endProgram(); }
+void MainForm::command4Click() {
+    m_app.endProgram();
+}
 
 void MainForm::command5Click() {
     const bool fresh = m_app.forms().find<Parametri>() == nullptr;
@@ -180,9 +212,13 @@ void MainForm::command5Click() {
     p->activateWindow();
 }
 
-void MainForm::command6Click() {}
+void MainForm::command6Click() {
+    Lista::open(m_app);
+}
 
-void MainForm::command7Click() {}
+void MainForm::command7Click() {
+    Risultati::open(m_app);
+}
 
 void MainForm::convertiClick() {}
 

@@ -1,6 +1,8 @@
 #include "app/optionbox.h"
 
-OptionBox::OptionBox(QWidget* parent) : QCheckBox(parent) { setTristate(true); }
+OptionBox::OptionBox(QWidget* parent) : QCheckBox(parent) {
+    setTristate(true);
+}
 
 int OptionBox::value() const {
     switch (checkState()) {
@@ -15,9 +17,9 @@ int OptionBox::value() const {
 }
 
 void OptionBox::setValue(int value) {
-    setCheckState(value == 1   ? Qt::Checked
-                  : value == 2 ? Qt::PartiallyChecked
-                               : Qt::Unchecked);
+    setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
-void OptionBox::nextCheckState() { setValue(value() == 1 ? 0 : 1); }
+void OptionBox::nextCheckState() {
+    setValue(value() == 1 ? 0 : 1);
+}

@@ -213,11 +213,10 @@ void Parametri::command1Click() {
     }
     if (!ConfigFile::write(m_app.configPath(), s)) {
         // The values hold for this run; say that they could not be kept.
-        m_app.ui().message(
-            QStringLiteral("Impossibile salvare i parametri nel file %1.\n"
-                           "Le scelte valgono fino alla chiusura del programma.")
-                .arg(m_app.configPath()),
-            QString(), Ui::Icon::Warning);
+        m_app.ui().message(QStringLiteral("Impossibile salvare i parametri nel file %1.\n"
+                                          "Le scelte valgono fino alla chiusura del programma.")
+                               .arg(m_app.configPath()),
+                           QString(), Ui::Icon::Warning);
         return;
     }
     hide();

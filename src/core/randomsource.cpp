@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 
-RandomSource::RandomSource() { seedFromClock(); }
+RandomSource::RandomSource() {
+    seedFromClock();
+}
 
 double RandomSource::next() {
     double v = m_dist(m_engine);

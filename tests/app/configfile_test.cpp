@@ -7,12 +7,14 @@
 namespace {
 
 // One print zone: the text padded to 14 characters.
-QByteArray zone(const char* text) { return QByteArray(text).leftJustified(14, ' '); }
+QByteArray zone(const char* text) {
+    return QByteArray(text).leftJustified(14, ' ');
+}
 
 QByteArray defaultsLine() {
     QByteArray line;
-    for (const char* v : {" 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ", " 1 ",
-                          " 0 ", " 0 "})
+    for (const char* v :
+         {" 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ", " 1 ", " 0 ", " 0 "})
         line += zone(v);
     return line;
 }
@@ -95,14 +97,14 @@ TEST(ConfigFile, ReadFailuresAndTolerances) {
         R result;
     } cases[] = {
         {"", R::Incomplete},
-        {"1 1 1 1 1 1 1 0 0 1 0", R::Incomplete},          // eleven values
-        {"1 1 1 1 1 1 1 0 0 1 0 0", R::Ok},                 // the time limits may be missing
+        {"1 1 1 1 1 1 1 0 0 1 0", R::Incomplete}, // eleven values
+        {"1 1 1 1 1 1 1 0 0 1 0 0", R::Ok},       // the time limits may be missing
         {"1 1 1 1 1 1 1 0 0 1 0 0 15", R::Ok},
         {"1 40000 1 1 1 1 1 0 0 1 0 0 15 120", R::OutOfRange},
         {"1 1 1 1 1 1 1 0 0 1 0 -32769 15 120", R::OutOfRange},
         {"1 1 1 1 1 1 1 0 0 1 0 32767.5 15 120", R::OutOfRange},
-        {"1 1 1 1 1 1 1 99999 0 1 0 0 15 120", R::Ok},     // values 8 and 9 take anything
-        {"x,1,1,1,1,1,1,0,0,1,0,0,15,120", R::Ok},         // a text flag reads as 0
+        {"1 1 1 1 1 1 1 99999 0 1 0 0 15 120", R::Ok}, // values 8 and 9 take anything
+        {"x,1,1,1,1,1,1,0,0,1,0,0,15,120", R::Ok},     // a text flag reads as 0
     };
     for (const auto& c : cases) {
         SharedState s;
@@ -113,8 +115,8 @@ TEST(ConfigFile, ReadFailuresAndTolerances) {
 TEST(ConfigFile, ShortLineKeepsItsFlags) {
     SharedState s;
     QByteArray old;
-    for (const char* v : {" 1 ", " 0 ", " 1 ", " 0 ", " 0 ", " 1 ", " 1 ", " 1 ", " 0 ", " 1 ",
-                          " 1 ", " 1 "})
+    for (const char* v :
+         {" 1 ", " 0 ", " 1 ", " 0 ", " 0 ", " 1 ", " 1 ", " 1 ", " 0 ", " 1 ", " 1 ", " 1 "})
         old += zone(v);
     old += QByteArray(14, ' ') + "\r\n";
     ASSERT_EQ(old.size(), 184);

@@ -18,17 +18,28 @@ namespace {
 
 qint16 flag(const SharedState& s, int box) {
     switch (box) {
-    case 0: return s.WriteResults;
-    case 1: return s.ShowCorrectAnswer;
-    case 2: return s.SelfLearning;
-    case 3: return s.RandomOrder;
-    case 4: return s.UseWeights;
-    case 5: return s.ShowWeight;
-    case 6: return s.ListCorrectAnswer.toInt16();
-    case 7: return s.SoundsOn;
-    case 8: return s.PenalizeWrong;
-    case 9: return s.TimeControl;
-    case 10: return s.ListAllAnswers.toInt16();
+    case 0:
+        return s.WriteResults;
+    case 1:
+        return s.ShowCorrectAnswer;
+    case 2:
+        return s.SelfLearning;
+    case 3:
+        return s.RandomOrder;
+    case 4:
+        return s.UseWeights;
+    case 5:
+        return s.ShowWeight;
+    case 6:
+        return s.ListCorrectAnswer.toInt16();
+    case 7:
+        return s.SoundsOn;
+    case 8:
+        return s.PenalizeWrong;
+    case 9:
+        return s.TimeControl;
+    case 10:
+        return s.ListAllAnswers.toInt16();
     }
     return -1;
 }

@@ -20,7 +20,9 @@
 
 namespace {
 
-QByteArray zone(const char* text) { return QByteArray(text).leftJustified(14, ' '); }
+QByteArray zone(const char* text) {
+    return QByteArray(text).leftJustified(14, ' ');
+}
 
 QByteArray line(std::initializer_list<const char*> values, const char* minutes = " 15 ",
                 const char* seconds = " 120 ") {
@@ -30,8 +32,8 @@ QByteArray line(std::initializer_list<const char*> values, const char* minutes =
     return out + zone(minutes) + seconds + "\r\n";
 }
 
-const QByteArray kDefaultFile = line(
-    {" 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ", " 1 ", " 0 ", " 0 "});
+const QByteArray kDefaultFile =
+    line({" 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ", " 1 ", " 0 ", " 0 "});
 
 // Starts the program, leaving the splash with its first button.
 bool startPastSplash(TestHome& t) {
@@ -97,8 +99,8 @@ TEST(StartUp, EverySplashEndingContinuesButTheExitButton) {
         {"space on a button",
          [](FrmInit* s) { QTest::keyClick(child<QPushButton>(s, "Command2"), Qt::Key_Space); },
          false},
-        {"frame click", [](FrmInit* s) { QTest::mouseClick(child<QWidget>(s, "Frame1"), Qt::LeftButton); },
-         false},
+        {"frame click",
+         [](FrmInit* s) { QTest::mouseClick(child<QWidget>(s, "Frame1"), Qt::LeftButton); }, false},
         {"timer", [](FrmInit* s) { s->timer1Timer(); }, true},
     };
     for (const auto& e : endings) {
@@ -140,9 +142,9 @@ TEST(StartUp, ExitButtonEndsBeforeTheConfigurationIsRead) {
 
 TEST(StartUp, CompleteFileShowsItsFlagsAndTheTimeBoxes) {
     TestHome t;
-    const QByteArray file = line(
-        {" 1 ", " 0 ", " 1 ", " 0 ", " 1 ", " 0 ", " 1 ", " 1 ", " 2 ", " 0 ", " 1 ", " 1 "},
-        " 30 ", " 45 ");
+    const QByteArray file =
+        line({" 1 ", " 0 ", " 1 ", " 0 ", " 1 ", " 0 ", " 1 ", " 1 ", " 2 ", " 0 ", " 1 ", " 1 "},
+             " 30 ", " 45 ");
     t.write("Verifex.ini", file);
     ASSERT_TRUE(startPastSplash(t));
     App& app = t.app();
@@ -164,9 +166,9 @@ TEST(StartUp, CompleteFileShowsItsFlagsAndTheTimeBoxes) {
 }
 
 TEST(StartUp, RecoveryTable) {
-    const QByteArray allOnes = line({" 1 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 1 ",
-                                     " 1 ", " 0 ", " 1 ", " 1 "},
-                                    " 30 ", " 45 ");
+    const QByteArray allOnes =
+        line({" 1 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 1 ", " 1 ", " 0 ", " 1 ", " 1 "},
+             " 30 ", " 45 ");
     const struct {
         const char* name;
         QByteArray file;
@@ -174,15 +176,19 @@ TEST(StartUp, RecoveryTable) {
         QList<int> boxes;
     } cases[] = {
         {"ends early", "1 0 0 0 0 0 0 1 1 0 1", kDefaultFile, {1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0}},
-        {"out of range", "1 0 0 0 70000 0 0 1 1 0 1 1 30 45", kDefaultFile,
+        {"out of range",
+         "1 0 0 0 70000 0 0 1 1 0 1 1 30 45",
+         kDefaultFile,
          {1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0}},
         // RandomOrder (box 3) is 3: boxes 0..2 keep what they were given, the
         // rest take the defaults; the limits read are kept.
-        {"option 3", "1 0 0 0 3 0 0 1 1 0 1 1 30 45",
+        {"option 3",
+         "1 0 0 0 3 0 0 1 1 0 1 1 30 45",
          line({" 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ", " 1 ", " 0 ", " 0 "},
               " 30 ", " 45 "),
          {0, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0}},
-        {"text in value 8", "1,1,1,1,1,1,1,abc,0,1,0,0,30,45",
+        {"text in value 8",
+         "1,1,1,1,1,1,1,abc,0,1,0,0,30,45",
          line({" 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ", " 1 ", " 0 ", " 0 "},
               " 30 ", " 45 "),
          {1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0}},
@@ -202,8 +208,8 @@ TEST(StartUp, RecoveryTable) {
 TEST(StartUp, OldShortFileKeepsItsFlagsAcrossStarts) {
     TestHome t;
     QByteArray old;
-    for (const char* v : {" 1 ", " 1 ", " 0 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ", " 1 ",
-                          " 1 ", " 0 "})
+    for (const char* v :
+         {" 1 ", " 1 ", " 0 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ", " 1 ", " 1 ", " 0 "})
         old += zone(v);
     old += QByteArray(14, ' ') + "\r\n";
     t.write("Verifex.ini", old);
@@ -242,8 +248,8 @@ TEST(MainWindow, MasterPasswordGatesTheListOptionAndConverti) {
         const char* typed;
         bool right;
     } tries[] = {
-        {"9999", false}, {"01234xyz", true}, {"", false}, {"1234", true}, {"12345", false},
-        {"  1234", true}, {"1234.0", true},
+        {"9999", false},  {"01234xyz", true}, {"", false},      {"1234", true},
+        {"12345", false}, {"  1234", true},   {"1234.0", true},
     };
     for (const auto& tr : tries) {
         Master* master = app.forms().master();

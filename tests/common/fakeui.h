@@ -18,9 +18,9 @@ public:
     };
 
     QList<Call> calls;
-    std::deque<bool> answers;                       // askYesNo / askOkCancel
-    std::deque<std::optional<QString>> inputs;      // inputBox; nullopt cancels
-    std::deque<QString> files;                      // open/save file dialogs
+    std::deque<bool> answers;                  // askYesNo / askOkCancel
+    std::deque<std::optional<QString>> inputs; // inputBox; nullopt cancels
+    std::deque<QString> files;                 // open/save file dialogs
     int beeps = 0;
     QStringList sounds;
     QStringList startedPrograms;

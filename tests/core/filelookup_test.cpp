@@ -42,8 +42,8 @@ TEST(FileLookup, PrefersTheExactNameWhenSeveralMatch) {
 TEST(FileLookup, ListsByPatternIgnoringCaseSorted) {
     QTemporaryDir dir;
     const QString root = dir.path() + '/';
-    for (const char* name : {"storia.xls", "GENERAL.XLS", "Geografia.Xls", "note.txt",
-                             "GENERAL.RST"})
+    for (const char* name :
+         {"storia.xls", "GENERAL.XLS", "Geografia.Xls", "note.txt", "GENERAL.RST"})
         touch(root + name);
     QDir().mkpath(root + "folder.xls");
     EXPECT_EQ(filelookup::listNoCase(root, "*.XLS"),

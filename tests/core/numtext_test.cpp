@@ -39,8 +39,8 @@ TEST(NumText, ComparesNumericallyWithNumbers) {
         {NumText::number(0.5), NumText::text(".5"), true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.a == c.b, c.equal) << c.a.toText().toStdString() << " vs "
-                                       << c.b.toText().toStdString();
+        EXPECT_EQ(c.a == c.b, c.equal)
+            << c.a.toText().toStdString() << " vs " << c.b.toText().toStdString();
 
     EXPECT_TRUE(NumText::text(" 5 ").equals(5));
     EXPECT_FALSE(NumText::text("5x").equals(5));

@@ -22,10 +22,17 @@ TEST(TextFile, SplitsOnEveryKindOfLineEnd) {
 }
 
 TEST(TextFile, ReadsUtf8AndFallsBackToWindows1252) {
-    EXPECT_EQ(textfile::decode("perch\xC3\xA9" ""), QString::fromUtf8("perché"));
-    EXPECT_EQ(textfile::decode("\xEF\xBB\xBF" "citt\xC3\xA0"), QString::fromUtf8("città"));
+    EXPECT_EQ(textfile::decode("perch\xC3\xA9"
+                               ""),
+              QString::fromUtf8("perché"));
+    EXPECT_EQ(textfile::decode("\xEF\xBB\xBF"
+                               "citt\xC3\xA0"),
+              QString::fromUtf8("città"));
     // The same words as a Windows machine saves them.
-    EXPECT_EQ(textfile::decode("perch\xE9" " citt\xE0" " \x80 \x96"), QString::fromUtf8("perché città € –"));
+    EXPECT_EQ(textfile::decode("perch\xE9"
+                               " citt\xE0"
+                               " \x80 \x96"),
+              QString::fromUtf8("perché città € –"));
 }
 
 TEST(TextFile, WritesCrLfAndReadsItBack) {
@@ -35,7 +42,8 @@ TEST(TextFile, WritesCrLfAndReadsItBack) {
     ASSERT_TRUE(textfile::writeLines(path, lines));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("prima\r\n\r\ncitt\xC3\xA0" " \xC3\xA8\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("prima\r\n\r\ncitt\xC3\xA0"
+                                      " \xC3\xA8\r\n"));
     EXPECT_EQ(textfile::readLines(path).value(), lines);
     EXPECT_FALSE(textfile::readLines(dir.filePath("missing.txt")).has_value());
     EXPECT_FALSE(textfile::writeLines(dir.filePath("no/such/folder/x.txt"), lines));
