@@ -6,6 +6,7 @@
 #include "app/secretstore.h"
 #include "core/programfolder.h"
 #include "core/randomsource.h"
+#include "testrun/resultsdump.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,6 +26,15 @@ struct Options {
     QCommandLineOption setUnlock{QStringLiteral("set-unlock-word"),
                                  QStringLiteral("Legge dallo standard input la nuova parola di "
                                                 "sblocco (due lettere minuscole) e la salva.")};
+    QCommandLineOption dumpResults{
+        QStringLiteral("dump-results"),
+        QStringLiteral("Elenca il file dei risultati FILE.RST: intestazione e una riga per "
+                       "allievo (domande, esatte, punteggio, voto, massimo). Uscita 0 se il file "
+                       "è integro, 1 se è danneggiato, 2 se non si può leggere."),
+        QStringLiteral("FILE")};
+    QCommandLineOption format{QStringLiteral("format"),
+                              QStringLiteral("Formato dell'uscita: csv per --dump-results."),
+                              QStringLiteral("FMT")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Mostra questo aiuto.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
@@ -52,17 +62,34 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Verifex: test a scelta multipla in classe, uno studente alla volta."));
-    parser.addOptions({o.home, o.setMaster, o.setUnlock, o.help, o.version});
+    parser.addOptions(
+        {o.home, o.setMaster, o.setUnlock, o.dumpResults, o.format, o.help, o.version});
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
 
     if (parser.isSet(o.help)) {
+        QCoreApplication core(argc, argv); // names the program in the usage line
+        QCoreApplication::setApplicationName(QStringLiteral("verifex"));
         QTextStream(stdout) << parser.helpText();
         return 0;
     }
     if (parser.isSet(o.version)) {
         QTextStream(stdout) << "verifex 2.1" << Qt::endl;
         return 0;
+    }
+
+    if (parser.isSet(o.dumpResults)) {
+        QCoreApplication core(argc, argv);
+        const QString format = parser.value(o.format).toLower();
+        if (!format.isEmpty() && format != QLatin1String("csv") && format != QLatin1String("text"))
+            return fail(QStringLiteral("formato sconosciuto per --dump-results: %1 (csv o text).")
+                            .arg(parser.value(o.format)));
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return ResultsDump::write(parser.value(o.dumpResults),
+                                  format == QLatin1String("csv") ? ResultsDump::Format::Csv
+                                                                 : ResultsDump::Format::Text,
+                                  out, err);
     }
 
     const QString home =

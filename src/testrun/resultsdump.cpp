@@ -46,19 +46,18 @@ void writeText(const ResultsReader::Header& header, const QList<QStringList>& ro
         for (qsizetype c = 0; c < row.size(); ++c)
             width[c] = std::max(width[c], row.at(c).size());
     auto line = [&](const QStringList& cells) {
-        out << '\n';
         for (qsizetype c = 0; c < cells.size(); ++c) {
             if (c == 0)
                 out << cells.at(c).leftJustified(width[c]);
             else
                 out << "  " << cells.at(c).rightJustified(width[c]);
         }
+        out << '\n';
     };
     out << '\n';
     line(kColumns);
     for (const QStringList& row : rows)
         line(row);
-    out << '\n';
 }
 
 void writeCsv(const ResultsReader::Header& header, const QList<QStringList>& rows,

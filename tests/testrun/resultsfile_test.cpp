@@ -1,0 +1,419 @@
+#include "app/sharedstate.h"
+#include "core/textfile.h"
+#include "testrun/resultsfile.h"
+#include "testrun/resultsstream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using Status = ResultsFile::ReadOutcome::Status;
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+int lineCount(const QByteArray& bytes) {
+    return int(bytes.count("\r\n"));
+}
+
+// A temporary bank folder and a state set up on it, with results on.
+class ResultsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        s = std::make_unique<SharedState>();
+        s->TestDir = dir.path() + u'/';
+        s->TestName = QStringLiteral("STORIA");
+        s->ClassName = QStringLiteral("3B");
+        s->ExerciseDate = QStringLiteral("141203");
+        s->WriteResults = 1;
+    }
+
+    QString file(const QString& name = QStringLiteral("STORIA.RST")) const {
+        return dir.path() + u'/' + name;
+    }
+
+    // A finished test of n questions; question i chose answer (i % 3) + 1.
+    void finishTest(const QString& student, int n) {
+        s->StudentName = student;
+        s->QuestionCount = qint16(n);
+        s->CorrectCount = 0;
+        for (int i = 1; i <= n; ++i) {
+            s->QuestionText[i] = QStringLiteral("Domanda %1 di %2").arg(i).arg(student);
+            for (int a = 1; a <= 5; ++a)
+                s->AnswerText[i][a] = QStringLiteral("Risposta %1.%2").arg(i).arg(a);
+            s->QuestionWeight[i] = qint16(1 + i % 2);
+            s->GivenAnswer[i] = qint16(i % 3 + 1);
+            s->CorrectAnswer[i] = NumText::int16(2);
+            s->CorrectCount += s->GivenAnswer[i] == 2;
+        }
+        s->Score = NumText::number(s->CorrectCount);
+        s->MaxScore = NumText::int16(qint16(n + n / 2));
+        s->Grade = NumText::number(n ? 10.0 * s->CorrectCount / n : 0);
+    }
+
+    ResultsFile::ReadOutcome read(const QString& name, double index) {
+        s->ResultsFile = NumText::text(name);
+        s->ResultIndex = NumText::number(index);
+        return ResultsFile::LeggeAllievo(stream, *s);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SharedState> s;
+    ResultsStream stream;
+};
+
+TEST_F(ResultsFileTest, HeaderReplacesAnEarlierFileAndStaysOpen) {
+    writeAll(file(), "old records\r\n");
+    ASSERT_TRUE(ResultsFile::start(stream, *s));
+    EXPECT_TRUE(stream.isOpen());
+    EXPECT_EQ(stream.path(), file());
+    EXPECT_EQ(readAll(file()), QByteArray("3B\r\n\r\n141203\r\nSTORIA\r\n"));
+
+    s->TestDir = dir.path() + QStringLiteral("/missing/");
+    EXPECT_FALSE(ResultsFile::start(stream, *s));
+    EXPECT_FALSE(stream.isOpen());
+}
+
+TEST_F(ResultsFileTest, RecordBytesFollowTheFixedLayout) {
+    ASSERT_TRUE(ResultsFile::start(stream, *s));
+    s->StudentName = QStringLiteral("Rossi Mario");
+    s->QuestionCount = 4;
+    s->CorrectCount = 1;
+    s->Score = NumText::number(0.5);
+    s->Grade = NumText::number(-2.5);
+    s->MaxScore = NumText::int16(20);
+    // Multiple choice, answered.
+    s->QuestionText[1] = QStringLiteral("Chi scoprì l'America?");
+    s->AnswerText[1][2] = QStringLiteral("Colombo, nel 1492");
+    s->QuestionWeight[1] = 1;
+    s->GivenAnswer[1] = 2;
+    s->CorrectAnswer[1] = NumText::int16(2);
+    // Open question never reached: the bank's text stands.
+    s->QuestionText[2] = QStringLiteral("Capitale d'Italia");
+    s->QuestionWeight[2] = 3;
+    s->GivenAnswer[2] = 0;
+    s->CorrectAnswer[2] = NumText::text(QStringLiteral(" Roma "));
+    // An out-of-range number left in the answer box: no answer text to name.
+    s->QuestionText[3] = QStringLiteral("Terza");
+    s->AnswerText[3][5] = QStringLiteral("non usata");
+    s->QuestionWeight[3] = 16;
+    s->GivenAnswer[3] = 15;
+    s->CorrectAnswer[3] = NumText::text(QStringLiteral("4"));
+    // A text with a line break cannot split into two fields.
+    s->QuestionText[4] = QStringLiteral("riga uno\r\nriga due");
+    s->QuestionWeight[4] = -1;
+    s->GivenAnswer[4] = -1;
+    s->CorrectAnswer[4] = NumText();
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+
+    const QByteArray expected =
+        "3B\r\n\r\n141203\r\nSTORIA\r\n"
+        "Rossi Mario\r\n 4 \r\n 1 \r\n.5\r\n-2.5\r\n 20 \r\n"
+        "Chi scopr\xC3\xAC l'America?\r\nColombo, nel 1492\r\n 1 \r\n 2 \r\n 2 \r\n"
+        "Capitale d'Italia\r\n\r\n 3 \r\n 0 \r\n Roma \r\n"
+        "Terza\r\n\r\n 16 \r\n 15 \r\n4\r\n"
+        "riga uno riga due\r\n\r\n-1 \r\n-1 \r\n\r\n";
+    EXPECT_EQ(readAll(file()), expected);
+}
+
+TEST_F(ResultsFileTest, ScoreAndGradeTakeTheShortestExactForm) {
+    const struct {
+        NumText value;
+        QString line;
+    } cases[] = {
+        {NumText(), ""},
+        {NumText::number(12), "12"},
+        {NumText::number(12.5), "12.5"},
+        {NumText::number(-1.5), "-1.5"},
+        {NumText::number(-0.5), "-.5"},
+        {NumText::number(0), "0"},
+        {NumText::number(6.7), "6.7"},
+        {NumText::number(100000), "100000"},
+        {NumText::number(0.1 + 0.2), ".30000000000000004"},
+        {NumText::text("7.5"), "7.5"},
+    };
+    s->QuestionCount = 0;
+    for (const auto& c : cases) {
+        s->Score = c.value;
+        EXPECT_EQ(ResultsFile::recordLines(*s).at(3), c.line) << c.line.toStdString();
+    }
+}
+
+TEST_F(ResultsFileTest, RecordReadBackGivesTheSameState) {
+    ASSERT_TRUE(ResultsFile::start(stream, *s));
+    finishTest(QStringLiteral("Bianchi, \"Gigi\""), 3);
+    s->QuestionText[2] = QStringLiteral("  Una \"citazione\", con virgole  ");
+    s->AnswerText[2][s->GivenAnswer[2]] = QStringLiteral("  sì, no  ");
+    s->CorrectAnswer[3] = NumText::text(QStringLiteral("Roma"));
+    s->Score = NumText::number(-0.5);
+    s->Grade = NumText();
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+    const SharedState written = *s;
+
+    auto fresh = std::make_unique<SharedState>();
+    fresh->TestDir = s->TestDir;
+    fresh->TestName = QStringLiteral("STORIA");
+    fresh->WriteResults = 1;
+    fresh->Grade = NumText::number(9);
+    const auto outcome = ResultsFile::LeggeAllievo(stream, *fresh);
+    EXPECT_EQ(outcome.status, Status::Read);
+    EXPECT_EQ(outcome.record, 1);
+    EXPECT_FALSE(outcome.damaged);
+    EXPECT_FALSE(stream.isOpen());
+    EXPECT_EQ(fresh->ResultsFile.toText(), "STORIA");
+    EXPECT_EQ(fresh->ResultIndex.toDouble(), 1);
+
+    EXPECT_EQ(fresh->ClassName, written.ClassName);
+    EXPECT_EQ(fresh->ExerciseDate, written.ExerciseDate);
+    EXPECT_EQ(fresh->TestName, written.TestName);
+    EXPECT_EQ(fresh->StudentName, written.StudentName);
+    EXPECT_EQ(fresh->QuestionCount, written.QuestionCount);
+    EXPECT_EQ(fresh->CorrectCount, written.CorrectCount);
+    EXPECT_TRUE(fresh->Score == written.Score);
+    EXPECT_TRUE(fresh->Grade.isEmpty());
+    EXPECT_TRUE(fresh->MaxScore == written.MaxScore);
+    for (int i = 1; i <= 3; ++i) {
+        const int g = written.GivenAnswer[i];
+        EXPECT_EQ(fresh->QuestionText[i], written.QuestionText[i]) << i;
+        EXPECT_EQ(fresh->AnswerText[i][g], written.AnswerText[i][g]) << i;
+        EXPECT_EQ(fresh->QuestionWeight[i], written.QuestionWeight[i]) << i;
+        EXPECT_EQ(fresh->GivenAnswer[i], g) << i;
+        EXPECT_TRUE(fresh->CorrectAnswer[i] == written.CorrectAnswer[i]) << i;
+    }
+    EXPECT_TRUE(fresh->CorrectAnswer[1].isNumber());
+    EXPECT_EQ(fresh->CorrectAnswer[3].toText(), "Roma");
+}
+
+TEST_F(ResultsFileTest, TwentyQuestionsMakeARecordOf106Lines) {
+    ASSERT_TRUE(ResultsFile::start(stream, *s));
+    finishTest(QStringLiteral("Verdi Anna"), 20);
+    EXPECT_EQ(ResultsFile::recordLines(*s).size(), 106);
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+    EXPECT_EQ(lineCount(readAll(file())), 4 + 106);
+}
+
+TEST_F(ResultsFileTest, RecordNIsReadOverTheOnesBefore) {
+    ASSERT_TRUE(ResultsFile::start(stream, *s));
+    const QStringList students{"Primo", "Secondo", "Terzo"};
+    const int sizes[] = {5, 2, 3};
+    for (int k = 0; k < 3; ++k) {
+        finishTest(students[k], sizes[k]);
+        ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+    }
+    const struct {
+        double index;
+        int record;
+        qint16 asked;
+    } cases[] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {5, 3, 5}, {0, 1, 1}, {-2, 1, 1}};
+    for (const auto& c : cases) {
+        s->StudentName.clear();
+        const auto outcome = read(QStringLiteral("STORIA"), c.index);
+        EXPECT_EQ(outcome.record, c.record) << c.index;
+        EXPECT_EQ(outcome.asked, c.asked) << c.index;
+        EXPECT_EQ(outcome.ranOut(), c.record < c.asked) << c.index;
+        EXPECT_EQ(s->StudentName, students[c.record - 1]) << c.index;
+        EXPECT_EQ(s->QuestionCount, sizes[c.record - 1]) << c.index;
+        EXPECT_EQ(s->QuestionText[1], "Domanda 1 di " + students[c.record - 1]) << c.index;
+        EXPECT_EQ(s->ResultIndex.toDouble(), std::max(c.index, 1.0)) << c.index;
+    }
+}
+
+TEST_F(ResultsFileTest, MissingFileOrResultsOffLeaveTheState) {
+    ASSERT_TRUE(ResultsFile::start(stream, *s));
+    s->StudentName = QStringLiteral("Rossi");
+
+    auto outcome = read(QStringLiteral("NESSUNO"), 1);
+    EXPECT_EQ(outcome.status, Status::Missing);
+    EXPECT_FALSE(outcome.recordRead());
+    EXPECT_EQ(s->StudentName, "Rossi");
+    EXPECT_EQ(s->ClassName, "3B");
+    EXPECT_FALSE(stream.isOpen()) << "the reader closes the stream";
+
+    // Results off: only the two hand-over values change; the stream stays.
+    ASSERT_TRUE(ResultsFile::start(stream, *s));
+    finishTest(QStringLiteral("Altro"), 2);
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+    s->StudentName = QStringLiteral("Rossi");
+    s->WriteResults = 0;
+    s->ResultsFile = NumText();
+    s->ResultIndex = NumText::int16(-3);
+    outcome = ResultsFile::LeggeAllievo(stream, *s);
+    EXPECT_EQ(outcome.status, Status::Skipped);
+    EXPECT_EQ(s->StudentName, "Rossi");
+    EXPECT_EQ(s->ResultsFile.toText(), "STORIA");
+    EXPECT_EQ(s->ResultIndex.toDouble(), 1);
+    EXPECT_TRUE(stream.isOpen());
+}
+
+TEST_F(ResultsFileTest, ReaderToleratesHandWrittenFiles) {
+    // Windows-1252, LF line ends, both forms of a half, blank-padded names,
+    // an empty grade line, a question text starting with blanks.
+    writeAll(file("vecchio.rst"),
+             "  4A\n\n 010203\n  VECCHIO\n"
+             "   Neri Luca\n2\n 1 \n0.5\n\n 2\n"
+             "  Perch\xE9 il cielo \xE8 blu?\n la luce \n1\n 1 \n 1 \n"
+             "Seconda\n\n 1\n0\n Parigi\n"
+             "Rossi\n 1 \n 1 \n.5\n  5.5 \n 1 \nUnica\n  a  \n 1 \n 1 \n 1 \n");
+    s->Grade = NumText::number(8);
+    const auto outcome = read(QStringLiteral("VECCHIO"), 1);
+    EXPECT_EQ(outcome.record, 1);
+    EXPECT_EQ(s->ClassName, "4A");
+    EXPECT_EQ(s->ExerciseDate, "010203");
+    EXPECT_EQ(s->TestName, "VECCHIO");
+    EXPECT_EQ(s->StudentName, "Neri Luca");
+    EXPECT_EQ(s->QuestionCount, 2);
+    EXPECT_EQ(s->CorrectCount, 1);
+    EXPECT_EQ(s->Score.toDouble(), 0.5);
+    EXPECT_TRUE(s->Grade.isEmpty());
+    EXPECT_EQ(s->MaxScore.toDouble(), 2);
+    EXPECT_EQ(s->QuestionText[1], QString::fromUtf8("  Perché il cielo è blu?"));
+    EXPECT_EQ(s->AnswerText[1][1], " la luce ");
+    EXPECT_EQ(s->CorrectAnswer[2].toText(), " Parigi");
+    EXPECT_EQ(s->GivenAnswer[2], 0);
+
+    read(QStringLiteral("VECCHIO"), 2);
+    EXPECT_EQ(s->StudentName, "Rossi");
+    EXPECT_EQ(s->Score.toDouble(), 0.5);
+    EXPECT_EQ(s->Grade.toDouble(), 5.5);
+    EXPECT_EQ(s->AnswerText[1][1], "  a  ");
+    EXPECT_EQ(s->QuestionText[2], "Seconda") << "slots above the count keep what they held";
+}
+
+TEST_F(ResultsFileTest, DamagedRecordLeavesTheLastWholeOne) {
+    const QByteArray header = "3B\r\n\r\n141203\r\nSTORIA\r\n";
+    const QByteArray good =
+        "Primo\r\n 1 \r\n 1 \r\n1\r\n10\r\n 1 \r\nD\r\nR\r\n 1 \r\n 1 \r\n 1 \r\n";
+    const struct {
+        const char* name;
+        QByteArray rest;
+    } cases[] = {
+        {"cut short", "Secondo\r\n 2 \r\n 0 \r\n0\r\n0\r\n 2 \r\nD\r\nR\r\n 1 \r\n"},
+        {"too many questions", "Secondo\r\n 600 \r\n 0 \r\n0\r\n0\r\n 2 \r\n"},
+        {"negative count", "Secondo\r\n-1 \r\n 0 \r\n0\r\n0\r\n 2 \r\n"},
+        {"given beyond 16 bits",
+         "Secondo\r\n 1 \r\n 0 \r\n0\r\n0\r\n 1 \r\nD\r\nR\r\n 1 \r\n 99999 \r\n 1 \r\n"},
+        {"header only", ""},
+    };
+    for (const auto& c : cases) {
+        const bool onlyHeader = c.rest.isEmpty();
+        writeAll(file(), header + (onlyHeader ? QByteArray() : good + c.rest));
+        s->StudentName = QStringLiteral("prima");
+        const auto outcome = read(QStringLiteral("STORIA"), 2);
+        EXPECT_EQ(outcome.status, Status::Read) << c.name;
+        EXPECT_EQ(outcome.record, onlyHeader ? 0 : 1) << c.name;
+        EXPECT_EQ(outcome.damaged, !onlyHeader) << c.name;
+        EXPECT_EQ(s->StudentName, onlyHeader ? "prima" : "Primo") << c.name;
+        if (!onlyHeader) {
+            EXPECT_TRUE(outcome.problem.contains("riga")) << c.name;
+            EXPECT_EQ(s->QuestionCount, 1) << c.name;
+        }
+    }
+
+    writeAll(file(), "3B\r\n\r\n");
+    s->StudentName = QStringLiteral("prima");
+    const auto outcome = read(QStringLiteral("STORIA"), 1);
+    EXPECT_TRUE(outcome.damaged);
+    EXPECT_EQ(outcome.record, 0);
+    EXPECT_EQ(s->StudentName, "prima");
+}
+
+TEST_F(ResultsFileTest, AnswerTextIsStoredUnderTheGivenAnswerOnlyWhenItHasASlot) {
+    writeAll(file(), "3B\r\n\r\n141203\r\nSTORIA\r\n"
+                     "Primo\r\n 2 \r\n 0 \r\n0\r\n0\r\n 2 \r\n"
+                     "D1\r\n\r\n 1 \r\n 15 \r\n 1 \r\n"
+                     "D2\r\nzero\r\n 1 \r\n 0 \r\n 1 \r\n");
+    s->AnswerText[1][1] = QStringLiteral("banca");
+    const auto outcome = read(QStringLiteral("STORIA"), 1);
+    EXPECT_EQ(outcome.record, 1);
+    EXPECT_FALSE(outcome.damaged);
+    EXPECT_EQ(s->GivenAnswer[1], 15);
+    EXPECT_EQ(s->AnswerText[1][1], "banca");
+    EXPECT_EQ(s->AnswerText[2][0], "zero");
+}
+
+TEST_F(ResultsFileTest, ClosedStreamIsReopenedWithoutLosingTheLayout) {
+    const QByteArray header = "3B\r\n\r\n141203\r\nSTORIA\r\n";
+    auto recordBytes = [&]() {
+        QByteArray b;
+        for (const QString& l : ResultsFile::recordLines(*s))
+            b += l.toUtf8() + "\r\n";
+        return b;
+    };
+    finishTest(QStringLiteral("Primo"), 2);
+    const QByteArray first = recordBytes();
+
+    // Closed after the set-up (a bank load, a record read, "&FINE"): appended
+    // after the header, which is not written twice.
+    ASSERT_TRUE(ResultsFile::start(stream, *s));
+    stream.close();
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+    EXPECT_TRUE(stream.isOpen());
+    finishTest(QStringLiteral("Secondo"), 1);
+    const QByteArray second = recordBytes();
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+    EXPECT_EQ(readAll(file()), header + first + second);
+
+    // Read back in between, then the next test: still one file, in order.
+    read(QStringLiteral("STORIA"), 1);
+    EXPECT_FALSE(stream.isOpen());
+    finishTest(QStringLiteral("Terzo"), 1);
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+    EXPECT_EQ(read(QStringLiteral("STORIA"), 9).record, 3);
+    EXPECT_EQ(s->StudentName, "Terzo");
+
+    // No file at all (results were off at the set-up): the header comes first.
+    QFile::remove(file());
+    stream.close();
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+    EXPECT_EQ(readAll(file()), header + recordBytes());
+
+    // The file removed while the stream was open.
+    ASSERT_TRUE(stream.isOpen());
+    QFile::remove(file());
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+    EXPECT_EQ(readAll(file()), header + recordBytes());
+
+    // A file saved by hand without its last line end, or left empty.
+    stream.close();
+    writeAll(file(), header + first.chopped(2));
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+    EXPECT_EQ(readAll(file()), header + first + recordBytes());
+    stream.close();
+    writeAll(file(), "");
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+    EXPECT_EQ(readAll(file()), header + recordBytes());
+
+    // Nowhere to write: the caller hears of it.
+    stream.close();
+    s->TestDir = dir.path() + QStringLiteral("/missing/");
+    EXPECT_FALSE(ResultsFile::appendRecord(stream, *s));
+}
+
+TEST_F(ResultsFileTest, FileNamesIgnoreCaseAndStayInTheirFolder) {
+    writeAll(file("storia.rst"), "old\r\n");
+    EXPECT_EQ(ResultsFile::path(*s), file("storia.rst"));
+    ASSERT_TRUE(ResultsFile::start(stream, *s));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"storia.rst"});
+    EXPECT_EQ(readAll(file("storia.rst")), QByteArray("3B\r\n\r\n141203\r\nSTORIA\r\n"));
+
+    s->TestName = QStringLiteral("../fuori\\qui");
+    EXPECT_EQ(ResultsFile::path(*s), file(".._fuori_qui.RST"));
+    ASSERT_TRUE(ResultsFile::start(stream, *s));
+    EXPECT_TRUE(QFile::exists(file(".._fuori_qui.RST")));
+    EXPECT_EQ(read(QStringLiteral("../fuori\\qui"), 1).status, Status::Read);
+}
+
+} // namespace
