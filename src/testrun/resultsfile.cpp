@@ -26,9 +26,7 @@ QString textLine(const QString& text) {
     return s;
 }
 
-QString wholeLine(double v) {
-    return numrules::blankSigned(v) + u' ';
-}
+QString wholeLine(double v) { return numrules::blankSigned(v) + u' '; }
 
 // Shortest form that reads back as the same value, "." as point, no blanks,
 // no zero before the point (".5", "-.5").
@@ -148,7 +146,7 @@ ResultsFile::ReadOutcome ResultsFile::LeggeAllievo(ResultsStream& stream, Shared
     if (state.ResultsFile.toText().isEmpty())
         state.ResultsFile = NumText::text(state.TestName);
     double index = state.ResultIndex.toDouble();
-    if (index <= 0) {
+    if (!(index > 0)) { // also a value that is no number at all
         state.ResultIndex = NumText::int16(1);
         index = 1;
     }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -24,9 +25,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-int lineCount(const QByteArray& bytes) {
-    return int(bytes.count("\r\n"));
-}
+int lineCount(const QByteArray& bytes) { return int(bytes.count("\r\n")); }
 
 // A temporary bank folder and a state set up on it, with results on.
 class ResultsFileTest : public ::testing::Test {
@@ -217,7 +216,7 @@ TEST_F(ResultsFileTest, RecordNIsReadOverTheOnesBefore) {
         double index;
         int record;
         qint16 asked;
-    } cases[] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {5, 3, 5}, {0, 1, 1}, {-2, 1, 1}};
+    } cases[] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {5, 3, 5}, {0, 1, 1}, {-2, 1, 1}, {NAN, 1, 1}};
     for (const auto& c : cases) {
         s->StudentName.clear();
         const auto outcome = read(QStringLiteral("STORIA"), c.index);
@@ -227,7 +226,7 @@ TEST_F(ResultsFileTest, RecordNIsReadOverTheOnesBefore) {
         EXPECT_EQ(s->StudentName, students[c.record - 1]) << c.index;
         EXPECT_EQ(s->QuestionCount, sizes[c.record - 1]) << c.index;
         EXPECT_EQ(s->QuestionText[1], "Domanda 1 di " + students[c.record - 1]) << c.index;
-        EXPECT_EQ(s->ResultIndex.toDouble(), std::max(c.index, 1.0)) << c.index;
+        EXPECT_EQ(s->ResultIndex.toDouble(), c.index >= 1 ? c.index : 1.0) << c.index;
     }
 }
 
