@@ -1,0 +1,48 @@
+#pragma once
+
+#include "bank/bankloadresult.h"
+
+#include <QString>
+#include <functional>
+
+class RandomSource;
+struct SharedState;
+
+// DESIGN: a question bank is a text file (TestDir + TestName + ".XLS", the
+// name matched ignoring case) that a spreadsheet program saved as
+// tab-separated text: every field of a question stands between cells holding
+// a single "|". The first line is a title; lines starting with "|*" are
+// comments; a line starting with "|FINE" or "| FINE" ends the bank. Tabs are
+// removed before a line is looked at, then the first character is dropped
+// and fifteen "|"-terminated fields follow: DOMANDA, NUM.RSP, RSP1..RSP5,
+// RSP GIUSTA, PESO, IMG, WAV, VAR, SUG, CAT, PRG.
+//
+// The loader writes questions 1..n into the tables of the shared state and
+// sets QuestionCount = n once it is done; slots above n, and answer slots
+// above a question's declared count, keep what an earlier load left there.
+// Lines that are skipped or dropped never use up a question number and
+// never touch the tables. A damaged line (missing bars, no end line, a
+// NUM.RSP above 5, a PESO beyond 16 bits) is read field by field on its own,
+// so it cannot shift the next question; at most 500 questions are kept.
+class BankLoader {
+public:
+    // Loads the bank named by state.TestName from state.TestDir, after
+    // reseeding the random source from the clock. With no name it does
+    // nothing else (status NoBank). Reads state.UseWeights (off: every
+    // weight is 1) and state.RandomOrder (1: the answers of each question
+    // are shuffled and CorrectAnswer follows the right one). onCount gets
+    // the number of each question accepted, in turn.
+    //
+    // The caller closes the results stream (App::results()) first: a bank
+    // load ends the results file of the previous set-up.
+    static BankLoadResult load(SharedState& state, RandomSource& random,
+                               const std::function<void(int)>& onCount = {});
+
+    // Loads the file at path as load() does, without the name look-up and
+    // without reseeding; TestName is left alone.
+    static BankLoadResult loadFile(const QString& path, SharedState& state, RandomSource& random,
+                                   const std::function<void(int)>& onCount = {});
+
+    // The teacher's message for a bank file that cannot be read.
+    static QString unreadableMessage(const QString& path);
+};
