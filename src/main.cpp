@@ -4,6 +4,7 @@
 #include "app/mainform.h"
 #include "app/qtui.h"
 #include "app/secretstore.h"
+#include "bank/bankcheck.h"
 #include "core/programfolder.h"
 #include "core/randomsource.h"
 #include "testrun/resultsdump.h"
@@ -32,8 +33,15 @@ struct Options {
                        "allievo (domande, esatte, punteggio, voto, massimo). Uscita 0 se il file "
                        "è integro, 1 se è danneggiato, 2 se non si può leggere."),
         QStringLiteral("FILE")};
+    QCommandLineOption checkBank{
+        QStringLiteral("check-bank"),
+        QStringLiteral("Controlla il test FILE.XLS come lo carica il programma (pesi attivi, "
+                       "ordine casuale spento): ogni riga con il suo esito, poi gli avvisi. "
+                       "Uscita 0 senza avvisi, 1 con avvisi, 2 se il file non si può leggere."),
+        QStringLiteral("FILE")};
     QCommandLineOption format{QStringLiteral("format"),
-                              QStringLiteral("Formato dell'uscita: csv per --dump-results."),
+                              QStringLiteral("Formato dell'uscita: csv per --dump-results, tsv "
+                                             "per --check-bank."),
                               QStringLiteral("FMT")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Mostra questo aiuto.")};
@@ -62,8 +70,8 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Verifex: test a scelta multipla in classe, uno studente alla volta."));
-    parser.addOptions(
-        {o.home, o.setMaster, o.setUnlock, o.dumpResults, o.format, o.help, o.version});
+    parser.addOptions({o.home, o.setMaster, o.setUnlock, o.dumpResults, o.checkBank, o.format,
+                       o.help, o.version});
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
 
@@ -90,6 +98,19 @@ int main(int argc, char* argv[]) {
                                   format == QLatin1String("csv") ? ResultsDump::Format::Csv
                                                                  : ResultsDump::Format::Text,
                                   out, err);
+    }
+
+    if (parser.isSet(o.checkBank)) {
+        QCoreApplication core(argc, argv);
+        const QString name = parser.value(o.format);
+        const auto format =
+            name.isEmpty() ? std::optional(BankCheck::Format::Text) : BankCheck::formatNamed(name);
+        if (!format)
+            return fail(
+                QStringLiteral("formato sconosciuto per --check-bank: %1 (tsv o text).").arg(name));
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return BankCheck::run(parser.value(o.checkBank), *format, out, err);
     }
 
     const QString home =
