@@ -1,0 +1,67 @@
+#include "review/flexgrid.h"
+
+#include "app/layout.h"
+#include "review/reviewtable.h"
+
+#include <QHeaderView>
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setHighlightSections(false);
+    // Narrow number columns keep the width they are given.
+    horizontalHeader()->setMinimumSectionSize(1);
+}
+
+void FlexGrid::setTable(const ReviewTable& table) {
+    setUpdatesEnabled(false);
+    clearContents();
+    setRowCount(0);
+    setColumnCount(table.columns);
+    setRowCount(kFixedRows + int(table.rows.size()));
+
+    QStringList labels;
+    for (int c = 0; c < table.columns; ++c) {
+        const QString heading = c < table.headings.size() ? table.headings[c] : QString();
+        labels << heading;
+        if (!heading.isEmpty())
+            setItem(0, c, new QTableWidgetItem(heading));
+        if (c < table.widths.size())
+            setColumnWidth(c, layout::px(table.widths[c]));
+    }
+    setHorizontalHeaderLabels(labels);
+    setRowHidden(0, true);
+
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    for (int r = 0; r < table.rows.size(); ++r) {
+        const ReviewTable::Row& row = table.rows[r];
+        for (int c = 0; c < row.size() && c < table.columns; ++c) {
+            const ReviewTable::Cell& cell = row[c];
+            if (cell.text.isEmpty() && !cell.bold)
+                continue;
+            auto* item = new QTableWidgetItem(cell.text);
+            item->setTextAlignment(c < table.alignments.size()
+                                       ? table.alignments[c]
+                                       : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+            if (cell.bold)
+                item->setFont(boldFont);
+            setItem(kFixedRows + r, c, item);
+        }
+    }
+    setUpdatesEnabled(true);
+}
+
+QString FlexGrid::text(int row, int column) const {
+    const QTableWidgetItem* it = item(row, column);
+    return it ? it->text() : QString();
+}
+
+bool FlexGrid::isBold(int row, int column) const {
+    const QTableWidgetItem* it = item(row, column);
+    return it && it->font().bold();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+class App;
+class CommandButton;
+class FlexGrid;
+class QLineEdit;
+
+// The results window: one test result in a row of boxes and a grid of every
+// question with the answer given, the right answer and the points. It shows
+// whatever the shared state holds: right after a test that test, after a
+// results file has been read the record read.
+class Risultati : public QWidget {
+    Q_OBJECT
+public:
+    // Creating the window fills it from the state; it is not shown.
+    explicit Risultati(App& app);
+
+    // Opens the window for the teacher ("&Risultati"). When the window is not
+    // loaded yet and no student is known in this run, the results-file
+    // chooser comes first, so there is something to show.
+    static Risultati* open(App& app);
+
+    // The refresh at the end of every recorded test: fills the window from the
+    // state, creating it hidden when it does not exist. Never asks anything,
+    // so the window shows the test just ended.
+    static void refreshAfterTest(App& app);
+
+    // Fills the boxes and the grid from the shared state, leaving the state as
+    // it is.
+    void CaricaRisultati();
+
+    FlexGrid* grid() const { return m_grid1; }
+
+public slots:
+    void command1Click(); // "File Ris"
+    void stampClick();    // "&Stampa": comes with the print preview
+    void command5Click(); // "&Antepr": comes with the print preview
+    void command6Click(); // "&Chiudi"
+    void command2Click(); // ">"
+    void command3Click(); // "<"
+    void command4Click(); // "1°"
+    void command7Click(); // "&EXCEL": comes with the spreadsheet editor
+
+private:
+    void load();
+    void showRecord(int index);
+
+    App& m_app;
+    QLineEdit* m_text[9] = {}; // Text1..Text8 by number
+    CommandButton* m_command7 = nullptr;
+    FlexGrid* m_grid1 = nullptr;
+};
