@@ -11,9 +11,14 @@
 #include "app/master.h"
 #include "app/modal.h"
 #include "app/parametri.h"
+#include "app/secretstore.h"
 #include "app/sharedstate.h"
+#include "bank/classe.h"
+#include "core/ui.h"
 #include "review/lista.h"
 #include "review/risultati.h"
+#include "testrun/allievo.h"
+#include "testrun/modulo.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -191,11 +196,33 @@ void MainForm::setBoxesFromState() {
     }
 }
 
-void MainForm::command1Click() {}
+void MainForm::command1Click() { Classe::open(m_app); }
 
-void MainForm::command2Click() {}
+void MainForm::command2Click() {
+    Allievo* a = m_app.forms().allievo();
+    a->hideResult();
+    a->show();
+    a->raise();
+    a->activateWindow();
+    a->command1()->setFocus();
+}
 
-void MainForm::command3Click() {}
+void MainForm::command3Click() {
+    // Without an unlock word the prompt that ends every test could never be
+    // passed.
+    if (!m_app.secrets().hasUnlockWord()) {
+        m_app.ui().message(
+            QStringLiteral("Il test non può iniziare: non è impostata la parola di sblocco che "
+                           "l'insegnante digita alla fine del test.\n\n"
+                           "L'insegnante la imposta dal terminale con il comando\n"
+                           "    verifex --home \"%1\" --set-unlock-word\n"
+                           "scrivendo poi la parola (due lettere minuscole) e Invio.")
+                .arg(m_app.home()),
+            QString(), Ui::Icon::Warning);
+        return;
+    }
+    Modulo::RunTest(m_app);
+}
 
 void MainForm::command4Click() {
     m_app.endProgram();

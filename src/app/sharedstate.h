@@ -44,6 +44,12 @@ struct SharedState {
     PerQuestion<NumText> QuestionNumber;
     PerQuestion<qint16> QuestionOrder{};
     PerQuestion<qint16> GivenAnswer{};
+    // The expected text of an open question as its bank gave it, and the
+    // question it belongs to: the test driver replaces CorrectAnswer by the
+    // code 1 or 5 once it has judged an answer, and keeps the text here to
+    // grade the next test against it.
+    PerQuestion<QString> ExpectedAnswer;
+    PerQuestion<QString> ExpectedAnswerOf;
 
     // Parameters: a flag is on when it holds 1 (a checked box).
     qint16 ConfigItem1 = 0;

@@ -1,0 +1,187 @@
+#include "bank/classe.h"
+
+#include "app/app.h"
+#include "app/commandbutton.h"
+#include "app/drivedir.h"
+#include "app/formregistry.h"
+#include "app/layout.h"
+#include "app/mainform.h"
+#include "app/sharedstate.h"
+#include "bank/bankloader.h"
+#include "bank/testsetup.h"
+#include "core/filelookup.h"
+#include "core/numrules.h"
+#include "core/randomsource.h"
+#include "core/ui.h"
+#include "testrun/resultsfile.h"
+#include "testrun/resultsstream.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const QString kBankPattern = QStringLiteral("*.XLS");
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(layout::font(9.75));
+    return l;
+}
+
+} // namespace
+
+Classe::Classe(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
+    setObjectName(QStringLiteral("Classe"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Dati Classe"));
+    setGeometry(layout::rect(4650, 4725, 6495, 3705));
+
+    auto* frame1 = new QGroupBox(QStringLiteral("CLASSE"), this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    layout::place(frame1, 120, 360, 3975, 2295);
+    auto* label1 = makeLabel(frame1, QStringLiteral("Label1"), QStringLiteral("Classe"));
+    layout::place(label1, 240, 480, 1095, 255);
+    m_text1 = new QLineEdit(frame1);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setAccessibleName(label1->text());
+    layout::place(m_text1, 2520, 480, 735, 285);
+    auto* label2 =
+        makeLabel(frame1, QStringLiteral("Label2"), QStringLiteral("Data Esercitazione"));
+    layout::place(label2, 240, 1320, 2055, 255);
+    m_text2 = new QLineEdit(frame1);
+    m_text2->setObjectName(QStringLiteral("Text2"));
+    m_text2->setAccessibleName(label2->text());
+    layout::place(m_text2, 2520, 1320, 1095, 375);
+
+    auto* frame2 = new QGroupBox(QStringLiteral("TEST"), this);
+    frame2->setObjectName(QStringLiteral("Frame2"));
+    layout::place(frame2, 4320, 360, 1935, 2295);
+    auto* label3 = makeLabel(frame2, QStringLiteral("Label3"), QStringLiteral("Test da caricare"));
+    label3->setAlignment(Qt::AlignCenter);
+    layout::place(label3, 240, 360, 1335, 255);
+    m_combo1 = new QComboBox(frame2);
+    m_combo1->setObjectName(QStringLiteral("Combo1"));
+    m_combo1->setEditable(true);
+    m_combo1->setInsertPolicy(QComboBox::NoInsert);
+    m_combo1->setAccessibleName(label3->text());
+    layout::place(m_combo1, 240, 720, 1335, 315);
+    auto* label4 = makeLabel(frame2, QStringLiteral("Label4"), QStringLiteral("Numero Domande"));
+    layout::place(label4, 240, 1320, 1335, 255);
+    m_text3 = new QLineEdit(frame2);
+    m_text3->setObjectName(QStringLiteral("Text3"));
+    m_text3->setAccessibleName(label4->text());
+    layout::place(m_text3, 240, 1680, 1335, 285);
+
+    m_command1 = new CommandButton(QStringLiteral("&O K"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setFont(layout::font(12, true));
+    layout::place(m_command1, 2520, 2880, 1575, 495);
+
+    label1->setBuddy(m_text1);
+    label2->setBuddy(m_text2);
+    label3->setBuddy(m_combo1);
+    label4->setBuddy(m_text3);
+    setTabOrder(m_text1, m_text2);
+    setTabOrder(m_text2, m_combo1);
+    setTabOrder(m_combo1, m_text3);
+    setTabOrder(m_text3, m_command1);
+
+    connect(m_text1, &QLineEdit::textChanged, this, &Classe::text1Change);
+    connect(m_combo1, &QComboBox::activated, this, &Classe::combo1Click);
+    connect(m_command1, &QPushButton::clicked, this, &Classe::command1Click);
+    // Enter in the number box confirms, as the teacher expects of the last box.
+    connect(m_text3, &QLineEdit::returnPressed, m_command1, &QPushButton::animateClick);
+
+    // The load: today's date, the banks of TestDir (the caller has made sure
+    // there is one), "GENERAL".
+    SharedState& s = m_app.state();
+    m_text2->setText(numrules::dateText(QDate::currentDate()));
+    for (const QString& file : filelookup::listNoCase(s.TestDir, kBankPattern))
+        m_combo1->addItem(file.left(file.size() - 4));
+    m_combo1->setCurrentIndex(-1);
+    m_combo1->setEditText(QStringLiteral("GENERAL"));
+    s.TestName = QStringLiteral("GENERAL");
+    s.ClassName = m_text1->text();
+    s.ExerciseDate = m_text2->text();
+}
+
+Classe* Classe::open(App& app) {
+    Classe* c = app.forms().find<Classe>();
+    if (!c) {
+        SharedState& s = app.state();
+        const QString before = s.TestDir;
+        s.TestDir = app.home() + QStringLiteral("TEST/");
+        while (!filelookup::anyNoCase(s.TestDir, kBankPattern)) {
+            if (!DriveDir::choose(app)) {
+                s.TestDir = before;
+                return nullptr;
+            }
+        }
+        c = app.forms().form<Classe>();
+    }
+    c->show();
+    c->raise();
+    c->activateWindow();
+    return c;
+}
+
+void Classe::text1Change(const QString& text) { m_app.state().ClassName = text; }
+
+void Classe::combo1Click() { loadBank(); }
+
+bool Classe::loadBank() {
+    SharedState& s = m_app.state();
+    // An empty name means nothing was ever chosen: the loader then only reseeds.
+    if (!s.TestName.isEmpty())
+        s.TestName = m_combo1->currentText();
+    m_app.results().close();
+    setCursor(Qt::WaitCursor);
+    const BankLoadResult result = BankLoader::load(s, m_app.random(), [this](int count) {
+        m_text3->setText(QString::number(count));
+        // Big banks: keep the running count moving on screen.
+        if (count % 50 == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    unsetCursor();
+    if (!result.message.isEmpty())
+        m_app.ui().message(result.message, QString(),
+                           result.read() ? Ui::Icon::Warning : Ui::Icon::Critical);
+    return result.status != BankLoadResult::Status::Unreadable;
+}
+
+void Classe::command1Click() {
+    SharedState& s = m_app.state();
+    m_app.random().seedFromClock();
+    s.TestName = m_combo1->currentText();
+    s.ExerciseDate = m_text2->text();
+    s.ClassName = m_text1->text();
+
+    if (s.QuestionCount == 0 && !loadBank())
+        return;
+
+    if (s.RandomOrder == 1)
+        TestSetup::reorder(s, m_app.random());
+    TestSetup::cut(s, m_text3->text());
+    TestSetup::computeMaxScore(s);
+
+    if (s.WriteResults == 1 && !ResultsFile::start(m_app.results(), s)) {
+        m_app.ui().message(QStringLiteral("Impossibile creare il file dei risultati %1.\n"
+                                          "Controllare la cartella oppure togliere "
+                                          "\"Scrittura dei Risultati su file\" nei Parametri.")
+                               .arg(ResultsFile::path(s)),
+                           QString(), Ui::Icon::Critical);
+        return;
+    }
+
+    s.TestLoaded = NumText::int16(1);
+    MainForm* main = m_app.forms().mainForm();
+    main->testButton()->setEnabled(true);
+    main->listButton()->setEnabled(true);
+    hide();
+}

@@ -1,0 +1,215 @@
+#include "app/app.h"
+#include "app/commandbutton.h"
+#include "app/configfile.h"
+#include "app/drivedir.h"
+#include "app/formregistry.h"
+#include "app/mainform.h"
+#include "app/sharedstate.h"
+#include "bank/classe.h"
+#include "core/numrules.h"
+#include "testhome.h"
+#include "testrun/resultsstream.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+// A bank of n questions "Domanda k" with three answers, the right one 2,
+// weight k.
+QByteArray bank(int n) {
+    QByteArray out = "DOMANDA\tNUM.RSP\tRSP1\n";
+    for (int k = 1; k <= n; ++k)
+        out += QStringLiteral(
+                   "|\tDomanda %1\t|\t3\t|\ta\t|\tb\t|\tc\t|\t\t|\t\t|\t2\t|\t%1\t|\t\t|\t\t|"
+                   "\t\t|\t\t|\t\t|\t%1\t|\r\n")
+                   .arg(k)
+                   .toUtf8();
+    return out + "|\tFINE\t|\r\n";
+}
+
+// A program folder with its TEST banks and the parameters in use.
+struct Classroom {
+    TestHome t;
+    Classroom(bool randomOrder = false, bool writeResults = true) {
+        t.write("TEST/GENERAL.XLS", bank(5));
+        t.write("TEST/storia.xls", bank(20));
+        t.write("TEST/Geografia.XLS", bank(3));
+        SharedState& s = t.app().state();
+        ConfigFile::applyDefaults(s);
+        s.RandomOrder = randomOrder ? 1 : 0;
+        s.WriteResults = writeResults ? 1 : 0;
+        MainForm* m = t.app().forms().mainForm();
+        m->testButton()->setEnabled(false);
+        m->listButton()->setEnabled(false);
+    }
+    Classe* open() { return Classe::open(t.app()); }
+};
+
+} // namespace
+
+TEST(Classe, OpensWithTheBanksTodayAndGeneral) {
+    Classroom c;
+    Classe* w = c.open();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Dati Classe");
+    auto* combo = child<QComboBox>(w, "Combo1");
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    EXPECT_EQ(items, (QStringList{"GENERAL", "Geografia", "storia"}));
+    EXPECT_EQ(combo->currentText(), "GENERAL");
+    EXPECT_EQ(child<QLineEdit>(w, "Text2")->text(), numrules::dateText(QDate::currentDate()));
+    EXPECT_TRUE(child<QLineEdit>(w, "Text3")->text().isEmpty());
+    const SharedState& s = c.t.app().state();
+    EXPECT_EQ(s.TestName, "GENERAL");
+    EXPECT_EQ(s.TestDir, c.t.home() + "TEST/");
+    EXPECT_EQ(s.QuestionCount, 0); // nothing loaded yet
+
+    child<QLineEdit>(w, "Text1")->setText("3B");
+    EXPECT_EQ(s.ClassName, "3B");
+}
+
+TEST(Classe, OkLoadsTheNamedBankStartsTheResultsAndOpensTheTest) {
+    Classroom c;
+    Classe* w = c.open();
+    child<QLineEdit>(w, "Text1")->setText("3B");
+    child<QLineEdit>(w, "Text2")->setText("011226");
+    child<QPushButton>(w, "Command1")->click();
+
+    const SharedState& s = c.t.app().state();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(s.QuestionCount, 5);
+    EXPECT_TRUE(s.MaxScore.equals(15));
+    EXPECT_TRUE(s.TestLoaded.equals(1));
+    EXPECT_EQ(s.ClassName, "3B");
+    EXPECT_EQ(s.ExerciseDate, "011226");
+    MainForm* m = c.t.app().forms().mainForm();
+    EXPECT_TRUE(m->testButton()->isEnabled());
+    EXPECT_TRUE(m->listButton()->isEnabled());
+    EXPECT_EQ(c.t.read("TEST/GENERAL.RST"), "3B\r\n\r\n011226\r\nGENERAL\r\n");
+    EXPECT_TRUE(c.t.app().results().isOpen());
+}
+
+TEST(Classe, PickingABankWithTheKeyboardLoadsIt) {
+    Classroom c;
+    Classe* w = c.open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* combo = child<QComboBox>(w, "Combo1");
+    combo->setFocus();
+    combo->setEditText("storia");
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(c.t.app().state().QuestionCount, 20);
+    EXPECT_EQ(c.t.app().state().TestName, "storia");
+    EXPECT_EQ(child<QLineEdit>(w, "Text3")->text(), "20");
+}
+
+TEST(Classe, TheNumberOfQuestionsCutsTheTest) {
+    const struct {
+        const char* typed;
+        int count;
+    } cases[] = {{"", 20},   {"0", 20},  {"-3", 20}, {"21", 20},        {"abc", 20},
+                 {"2.5", 2}, {"3.5", 4}, {"5", 5},   {" 7 domande", 7}, {"0.4", 20}};
+    for (const auto& k : cases) {
+        Classroom c;
+        Classe* w = c.open();
+        auto* combo = child<QComboBox>(w, "Combo1");
+        combo->setCurrentIndex(combo->findText("storia"));
+        w->combo1Click();
+        child<QLineEdit>(w, "Text3")->setText(k.typed);
+        child<QPushButton>(w, "Command1")->click();
+        const SharedState& s = c.t.app().state();
+        ASSERT_EQ(s.QuestionCount, k.count) << k.typed;
+        // Random order off: the first questions of the bank, in order.
+        int weights = 0;
+        for (int q = 1; q <= k.count; ++q) {
+            EXPECT_EQ(s.QuestionText[q], QStringLiteral("Domanda %1").arg(q)) << k.typed;
+            weights += q;
+        }
+        EXPECT_TRUE(s.MaxScore.equals(weights)) << k.typed;
+    }
+}
+
+TEST(Classe, RandomOrderDrawsEachQuestionOnce) {
+    Classroom c(true);
+    c.t.setRandom({0.97, 0.5,  0.97, 0.02, 0.33, 0.7,  0.15, 0.88, 0.41, 0.6,  0.25, 0.79, 0.08,
+                   0.52, 0.93, 0.37, 0.66, 0.11, 0.47, 0.84, 0.29, 0.74, 0.19, 0.57, 0.03});
+    Classe* w = c.open();
+    auto* combo = child<QComboBox>(w, "Combo1");
+    combo->setCurrentIndex(combo->findText("storia"));
+    w->combo1Click();
+    child<QLineEdit>(w, "Text3")->setText("5");
+    child<QPushButton>(w, "Command1")->click();
+    const SharedState& s = c.t.app().state();
+    ASSERT_EQ(s.QuestionCount, 5);
+    QSet<int> order;
+    for (int k = 1; k <= 20; ++k)
+        order.insert(s.QuestionOrder[k]);
+    EXPECT_EQ(order.size(), 20);
+    EXPECT_EQ(*std::min_element(order.begin(), order.end()), 1);
+    EXPECT_EQ(*std::max_element(order.begin(), order.end()), 20);
+    for (int k = 1; k <= 5; ++k) {
+        const int from = s.QuestionOrder[k];
+        EXPECT_EQ(s.QuestionText[k], QStringLiteral("Domanda %1").arg(from));
+        EXPECT_EQ(s.QuestionWeight[k], from);
+        EXPECT_TRUE(s.QuestionNumber[k].equals(from));
+        EXPECT_EQ(s.QuestionNumber[k].kind(), NumText::Kind::Int16);
+    }
+}
+
+TEST(Classe, ABankThatDoesNotExistIsReportedAndNothingStarts) {
+    Classroom c;
+    Classe* w = c.open();
+    child<QComboBox>(w, "Combo1")->setEditText("MATEMATICA");
+    child<QPushButton>(w, "Command1")->click();
+    ASSERT_EQ(c.t.ui().messages().size(), 1);
+    EXPECT_TRUE(c.t.ui().messages().first().contains("MATEMATICA"))
+        << c.t.ui().messages().first().toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(c.t.app().forms().mainForm()->testButton()->isEnabled());
+    EXPECT_FALSE(c.t.exists("TEST/MATEMATICA.RST"));
+    EXPECT_TRUE(c.t.app().state().TestLoaded.isEmpty());
+}
+
+TEST(Classe, WithoutResultsAnEarlierFileIsLeftAlone) {
+    Classroom c(false, false);
+    c.t.write("TEST/GENERAL.RST", "vecchio\r\n");
+    Classe* w = c.open();
+    child<QPushButton>(w, "Command1")->click();
+    EXPECT_EQ(c.t.read("TEST/GENERAL.RST"), "vecchio\r\n");
+    EXPECT_FALSE(c.t.app().results().isOpen());
+    EXPECT_TRUE(c.t.app().forms().mainForm()->testButton()->isEnabled());
+}
+
+TEST(Classe, WithNoBankTheChooserComesFirstAndCanBeLeft) {
+    TestHome t;
+    QDir().mkpath(t.path("TEST"));
+    t.app().state().TestDir = "/prima/";
+    whenModal([](QWidget* w) {
+        ASSERT_TRUE(qobject_cast<DriveDir*>(w));
+        w->close();
+    });
+    EXPECT_EQ(Classe::open(t.app()), nullptr);
+    EXPECT_EQ(t.app().state().TestDir, "/prima/");
+    EXPECT_EQ(t.app().forms().find<Classe>(), nullptr);
+
+    // Choosing a folder with a bank shows the window on it.
+    t.write("altrove/Fisica.xls", bank(2));
+    whenModal([&](QWidget* w) {
+        auto* d = qobject_cast<DriveDir*>(w);
+        ASSERT_TRUE(d);
+        d->openFolder(t.path("altrove"));
+        d->command1Click();
+    });
+    Classe* c = Classe::open(t.app());
+    ASSERT_TRUE(c);
+    EXPECT_EQ(t.app().state().TestDir, t.path("altrove/"));
+    EXPECT_EQ(child<QComboBox>(c, "Combo1")->itemText(0), "Fisica");
+}
