@@ -1,6 +1,7 @@
 // Verifex: multiple-choice tests in the classroom.
 #include "app/app.h"
 #include "app/formregistry.h"
+#include "app/layout.h"
 #include "app/mainform.h"
 #include "app/qtui.h"
 #include "app/secretstore.h"
@@ -135,7 +136,9 @@ int main(int argc, char* argv[]) {
 
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("verifex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Verifex"));
+    // The windows were drawn for an 8.25-point sans: it is every control's
+    // font unless the window gives another.
+    QApplication::setFont(layout::font(8.25));
     if (home.isEmpty())
         return fail(QStringLiteral("impossibile creare la cartella del programma."));
 

@@ -5,7 +5,7 @@
 // Who made the program, as its windows credit it.
 namespace credits {
 
-inline QString authorLine() { return QStringLiteral("Verifex - software per la scuola"); }
+inline QString authorLine() { return QStringLiteral("Verifex per la scuola"); }
 inline QString copyrightLine() { return QStringLiteral("(c) Gli autori di Verifex"); }
 inline QString productTitle() { return QStringLiteral("VERIFEX"); }
 inline int versionMajor() { return 2; }

@@ -7,6 +7,9 @@ namespace layout {
 
 QFont font(double points, bool bold, bool italic) {
     QFont f = QApplication::font();
+    // Liberation Sans keeps the widths of the faces these windows were drawn
+    // with, so captions fit their controls; the system sans stands in for it.
+    f.setFamilies({QStringLiteral("Liberation Sans"), QApplication::font().family()});
     f.setPointSizeF(points);
     f.setBold(bold);
     f.setItalic(italic);

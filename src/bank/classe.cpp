@@ -27,10 +27,10 @@ namespace {
 
 const QString kBankPattern = QStringLiteral("*.XLS");
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text) {
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, double points = 8.25) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
-    l->setFont(layout::font(9.75));
+    l->setFont(layout::font(points));
     return l;
 }
 
@@ -45,14 +45,14 @@ Classe::Classe(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     auto* frame1 = new QGroupBox(QStringLiteral("CLASSE"), this);
     frame1->setObjectName(QStringLiteral("Frame1"));
     layout::place(frame1, 120, 360, 3975, 2295);
-    auto* label1 = makeLabel(frame1, QStringLiteral("Label1"), QStringLiteral("Classe"));
+    auto* label1 = makeLabel(frame1, QStringLiteral("Label1"), QStringLiteral("Classe"), 9.75);
     layout::place(label1, 240, 480, 1095, 255);
     m_text1 = new QLineEdit(frame1);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setAccessibleName(label1->text());
     layout::place(m_text1, 2520, 480, 735, 285);
     auto* label2 =
-        makeLabel(frame1, QStringLiteral("Label2"), QStringLiteral("Data Esercitazione"));
+        makeLabel(frame1, QStringLiteral("Label2"), QStringLiteral("Data Esercitazione"), 9.75);
     layout::place(label2, 240, 1320, 2055, 255);
     m_text2 = new QLineEdit(frame1);
     m_text2->setObjectName(QStringLiteral("Text2"));
