@@ -3,11 +3,13 @@
 #include "app/app.h"
 #include "app/commandbutton.h"
 #include "app/configfile.h"
+#include "app/formregistry.h"
 #include "app/layout.h"
 #include "app/optionbox.h"
 #include "app/sharedstate.h"
-#include "core/numrules.h"
 #include "core/ui.h"
+#include "testrun/testform.h"
+#include "testrun/timelimit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -206,9 +208,28 @@ void Parametri::checkParClick(int i) {
 void Parametri::command1Click() {
     SharedState& s = m_app.state();
     if (s.TimeControl == 1) {
-        s.MaxTestMinutes = NumText::number(numrules::leadingNumber(m_text1->text()));
-        s.MaxQuestionSeconds = NumText::number(numrules::leadingNumber(m_text2->text()));
+        // A bar counts whole steps: anything else would give no usable limit.
+        const auto minutes = TimeLimit::fromText(m_text1->text());
+        const auto seconds = TimeLimit::fromText(m_text2->text());
+        if (!minutes || !seconds) {
+            QLineEdit* bad = minutes ? m_text2 : m_text1;
+            m_app.ui().message(
+                QStringLiteral("%1: scrivere un numero intero da 1 a %2 (ora: \"%3\").\n"
+                               "I parametri non sono stati salvati.")
+                    .arg(minutes ? QStringLiteral("Tempo massimo di una domanda, in secondi")
+                                 : QStringLiteral("Tempo massimo del test, in minuti"))
+                    .arg(TimeLimit::kMax)
+                    .arg(bad->text()),
+                QString(), Ui::Icon::Warning);
+            bad->setFocus();
+            bad->selectAll();
+            return;
+        }
+        s.MaxTestMinutes = NumText::number(*minutes);
+        s.MaxQuestionSeconds = NumText::number(*seconds);
+        m_app.forms().testForm()->setTimeControl(true);
     } else {
+        m_app.forms().testForm()->setTimeControl(false);
         showTimeBoxes(false);
     }
     if (!ConfigFile::write(m_app.configPath(), s)) {

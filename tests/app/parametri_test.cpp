@@ -92,7 +92,7 @@ TEST(Parametri, AClickOnABoxSetsItsValueAndALabelClickDoesNothing) {
     EXPECT_EQ(app.state().ListCorrectAnswer.kind(), NumText::Kind::Int16);
 }
 
-TEST(Parametri, TimeControlShowsTheTimeBoxesAndOkStoresWhatIsTyped) {
+TEST(Parametri, TimeControlShowsTheTimeBoxesAndOkStoresWholeLimits) {
     TestHome t;
     App& app = t.app();
     Parametri* p = app.forms().parametri();
@@ -113,23 +113,38 @@ TEST(Parametri, TimeControlShowsTheTimeBoxesAndOkStoresWhatIsTyped) {
     EXPECT_TRUE(text1->isVisible());
     EXPECT_TRUE(child<QLabel>(p, "Label3")->isVisible());
 
+    // A bar counts whole steps: a limit that is not a whole number of at least
+    // 1 is refused with a message, the window stays open and nothing is kept.
     const struct {
         const char* minutes;
         const char* seconds;
+        bool accepted;
         double m;
         double s;
-    } cases[] = {{"abc", "2.5", 0, 2.5}, {"20", "90 sec", 20, 90}, {" 1,5", "", 1, 0}};
+    } cases[] = {
+        {"20", "90", true, 20, 90},     {" 1 ", "0120", true, 1, 120},
+        {"abc", "120", false, 1, 120},  {"15", "2.5", false, 1, 120},
+        {" 1,5", "60", false, 1, 120},  {"15", "90 sec", false, 1, 120},
+        {"0", "60", false, 1, 120},     {"", "60", false, 1, 120},
+        {"15", "40000", false, 1, 120},
+    };
     for (const auto& c : cases) {
         p->show();
+        t.ui().calls.clear();
+        const QByteArray before = t.read("Verifex.ini");
         text1->setText(c.minutes);
         text2->setText(c.seconds);
         child<QPushButton>(p, "Command1")->click();
-        EXPECT_FALSE(p->isVisible());
+        EXPECT_EQ(p->isVisible(), !c.accepted) << c.minutes << " " << c.seconds;
+        EXPECT_EQ(t.ui().messages().size(), c.accepted ? 0 : 1) << c.minutes << " " << c.seconds;
         EXPECT_TRUE(app.state().MaxTestMinutes.equals(c.m)) << c.minutes;
         EXPECT_TRUE(app.state().MaxQuestionSeconds.equals(c.s)) << c.seconds;
-        EXPECT_EQ(t.read("Verifex.ini"), ConfigFile::format(app.state()));
+        if (c.accepted)
+            EXPECT_EQ(t.read("Verifex.ini"), ConfigFile::format(app.state()));
+        else
+            EXPECT_EQ(t.read("Verifex.ini"), before) << c.minutes << " " << c.seconds;
     }
-    EXPECT_EQ(t.read("Verifex.ini").mid(12 * 14), " 1             0 \r\n");
+    EXPECT_EQ(t.read("Verifex.ini").mid(12 * 14), " 1             120 \r\n");
 }
 
 TEST(Parametri, OkWithoutTimeControlWritesTheLimitsUnchanged) {

@@ -1,0 +1,407 @@
+#include "testrun/modulo.h"
+
+#include "app/app.h"
+#include "app/commandbutton.h"
+#include "app/formregistry.h"
+#include "app/mainform.h"
+#include "app/modal.h"
+#include "app/optionbox.h"
+#include "app/parametri.h"
+#include "app/secretstore.h"
+#include "app/sharedstate.h"
+#include "core/filelookup.h"
+#include "core/numrules.h"
+#include "core/ui.h"
+#include "review/risultati.h"
+#include "testrun/allievo.h"
+#include "testrun/grading.h"
+#include "testrun/openanswer.h"
+#include "testrun/picture.h"
+#include "testrun/resultsfile.h"
+#include "testrun/scoring.h"
+#include "testrun/testform.h"
+#include "testrun/timelimit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+const QColor kBravo(0, 0xC0, 0);  // &H0000C000&
+const QColor kErrore(0xC0, 0, 0); // 192
+
+QString withoutLeadingBlanks(const QString& s) {
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i).isSpace())
+        ++i;
+    return s.mid(i);
+}
+
+class TestRun {
+public:
+    explicit TestRun(App& app) : m_app(app), m_s(app.state()), m_form(*app.forms().testForm()) {}
+
+    void run();
+
+private:
+    void readFlags();
+    bool timeLimitsUsable();
+    void prepare(int q);
+    // False when the end of the test was asked for.
+    bool askAndScore(int q);
+    void judgeOpenAnswer(int q);
+    void showVerdict(int q);
+    void showCorrectAnswer(int q);
+    double score(int q);
+    void navigate();
+    void finish();
+    void recordResult();
+
+    bool isCorrect(int q) const;
+    QString answerText(int q, const NumText& number) const;
+    void play(const QString& sound);
+
+    App& m_app;
+    SharedState& m_s;
+    TestForm& m_form;
+
+    // Working values of the question on screen.
+    bool m_open = false;
+    QString m_expected; // the text an open question is judged against
+    QString m_typed;    // the open answer, cut and in upper case
+    bool m_partial = false;
+    double m_points = 0;
+};
+
+void TestRun::run() {
+    readFlags();
+    if (!timeLimitsUsable())
+        return;
+
+    MainForm* main = m_app.forms().mainForm();
+    main->hide();
+    m_s.CorrectCount = 0;
+    m_s.Score = NumText::number(0);
+    // Nothing of an earlier test or of a timer left running may end or fill this one.
+    m_s.EndTestRequested = 0;
+    m_s.GoBack = NumText::boolean(false);
+    m_s.GoForward = NumText::boolean(false);
+    const int count = std::clamp(int(m_s.QuestionCount), 0, SharedState::kMaxQuestions);
+    for (int q = 1; q <= count; ++q)
+        m_s.GivenAnswer[q] = 0;
+
+    m_form.setTestRunning(true);
+    if (m_s.TimeControl == 1) {
+        m_form.resetTestTime();
+        m_form.timer2()->start();
+    }
+
+    m_s.CurrentQuestion = 1;
+    bool ended = false;
+    while (!ended && m_s.CurrentQuestion <= count) {
+        const int q = std::max<int>(m_s.CurrentQuestion, 1);
+        m_s.CurrentQuestion = qint16(q);
+        prepare(q);
+        ended = !askAndScore(q);
+        if (!ended)
+            navigate();
+    }
+    finish();
+}
+
+void TestRun::readFlags() {
+    Parametri* p = m_app.forms().parametri();
+    auto box = [p](int i) { return qint16(p->box(i)->value()); };
+    m_s.WriteResults = box(0);
+    m_s.ShowCorrectAnswer = box(1);
+    m_s.SelfLearning = box(2);
+    m_s.RandomOrder = box(3);
+    m_s.UseWeights = box(4);
+    m_s.ShowWeight = box(5);
+    m_s.ListCorrectAnswer = NumText::int16(box(6));
+    m_s.SoundsOn = box(7);
+    m_s.PenalizeWrong = box(8);
+    m_s.TimeControl = box(9);
+    m_s.ListAllAnswers = NumText::int16(box(10));
+}
+
+bool TestRun::timeLimitsUsable() {
+    if (m_s.TimeControl != 1 ||
+        (TimeLimit::fromValue(m_s.MaxTestMinutes) && TimeLimit::fromValue(m_s.MaxQuestionSeconds)))
+        return true;
+    m_app.ui().message(
+        QStringLiteral("Il test non può iniziare: con il controllo del tempo i tempi massimi "
+                       "devono essere numeri interi di almeno 1 (ora: test %1 minuti, domanda %2 "
+                       "secondi).\nCorreggerli nella finestra Parametri e confermare con O K.")
+            .arg(m_s.MaxTestMinutes.toText(), m_s.MaxQuestionSeconds.toText()),
+        QString(), Ui::Icon::Warning);
+    return false;
+}
+
+void TestRun::prepare(int q) {
+    m_s.HintUsed = NumText::boolean(false);
+    // Also without time control, so a flag left by an earlier test never counts.
+    m_s.QuestionTimeUp = NumText::boolean(false);
+    m_form.setAnswersLocked(false);
+    if (m_s.TimeControl == 1) {
+        m_form.resetQuestionTime();
+        m_form.timer1()->start();
+    }
+
+    const QString& image = m_s.ImageFile[q];
+    m_form.showPicture(image.trimmed().isEmpty() ? QPixmap() : picture::load(m_s.TestDir, image));
+
+    m_form.imm()->hide();
+    m_form.sug()->hide();
+    m_form.prec()->hide();
+    m_form.succ()->hide();
+    if (m_s.SelfLearning == 1) {
+        m_form.imm()->setVisible(!withoutLeadingBlanks(image).isEmpty());
+        m_form.sug()->setVisible(!withoutLeadingBlanks(m_s.HintText[q]).isEmpty());
+    }
+
+    m_form.text1()->clear();
+
+    m_form.label16()->setText(
+        QStringLiteral("N.") + numrules::blankSigned(m_s.CurrentQuestion) + u'/' +
+        numrules::blankSigned(m_s.QuestionCount) + QStringLiteral(" - (") +
+        numrules::blankSigned(m_s.QuestionNumber[q].toDouble()).mid(1) + u')');
+    m_form.label15()->clear();
+    m_form.label14()->clear();
+    m_form.label6()->clear();
+    m_form.label2()->setText(m_s.QuestionText[q]);
+    if (m_s.ShowWeight == 1)
+        m_form.label8()->setText(QStringLiteral("Peso:") +
+                                 numrules::blankSigned(m_s.QuestionWeight[q]) + u'/' +
+                                 numrules::blankSigned(m_s.MaxScore.toDouble()));
+
+    const int answers = std::clamp(int(m_s.AnswerCount[q].toInt16()), 0, TestForm::kRows);
+    m_form.clearOptions();
+    for (int i = 0; i < TestForm::kRows; ++i) {
+        m_form.setRowVisible(i, i < answers);
+        if (i < answers)
+            m_form.textDom(i)->setPlainText(m_s.AnswerText[q][i + 1]);
+    }
+    m_form.text4()->hide();
+    m_open = answers == 0;
+    if (m_open)
+        m_form.showOpenAnswerBox();
+
+    m_expected = m_open ? OpenAnswer::expected(m_s, q) : QString();
+    m_typed.clear();
+    m_partial = false;
+}
+
+bool TestRun::askAndScore(int q) {
+    m_points = 0;
+    qint16& given = m_s.GivenAnswer[q];
+    for (;;) {
+        m_form.text1()->show();
+        given = 0;
+        showModal(&m_form);
+
+        if (m_open) {
+            m_typed = OpenAnswer::typed(m_form.text4()->text());
+            given = m_typed.isEmpty() ? 0 : 1;
+            if (given == 0)
+                m_s.CorrectAnswer[q] = NumText::int16(OpenAnswer::kWrong);
+        }
+        if (m_s.EndTestRequested == 1) {
+            m_s.EndTestRequested = 0;
+            return false; // the question on screen is not scored
+        }
+        m_form.hide();
+        if (m_s.GoForward.toBool() || m_s.GoBack.toBool())
+            return true;
+        if (m_s.QuestionTimeUp.toBool() && given == 0)
+            return true;
+
+        if (given == 0) {
+            if (m_s.SelfLearning != 1)
+                return true; // unanswered: nothing earned, nothing lost
+            showCorrectAnswer(q);
+            m_points = score(q);
+            break;
+        }
+        const int answers = m_s.AnswerCount[q].toInt16();
+        if (!m_open && (given > answers || given < 1)) {
+            m_app.ui().beep();
+            if (m_s.QuestionTimeUp.toBool()) {
+                // Time is up: a number no answer has counts as no answer.
+                given = 0;
+                return true;
+            }
+            continue;
+        }
+        if (m_open)
+            judgeOpenAnswer(q);
+        if (m_s.ShowCorrectAnswer == 1)
+            showVerdict(q);
+        m_points = score(q);
+        break;
+    }
+
+    m_form.text1()->hide();
+    m_form.text5()->setText(numrules::plainNumber(m_points));
+    if (m_s.ShowCorrectAnswer == 1 || (given == 0 && m_s.SelfLearning == 1)) {
+        // The answer has been scored: what is recorded is what was scored.
+        m_form.setAnswersLocked(true);
+        showModal(&m_form);
+        m_form.resetVerdictColour();
+        if (m_s.EndTestRequested == 1) {
+            // Asked for during the feedback: end now, not after one more question.
+            m_s.EndTestRequested = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+void TestRun::judgeOpenAnswer(int q) {
+    if (m_s.ShowCorrectAnswer == 1) {
+        m_form.label6()->clear();
+        m_form.label15()->setText(m_expected);
+    }
+    switch (OpenAnswer::evaluate(m_expected, m_typed)) {
+    case OpenAnswer::Match::Exact:
+        m_s.CorrectAnswer[q] = NumText::int16(m_s.GivenAnswer[q]);
+        m_partial = false;
+        break;
+    case OpenAnswer::Match::Partial:
+        m_s.CorrectAnswer[q] = NumText::int16(m_s.GivenAnswer[q]);
+        m_partial = true;
+        break;
+    case OpenAnswer::Match::Wrong:
+        m_s.CorrectAnswer[q] = NumText::int16(OpenAnswer::kWrong);
+        break;
+    }
+}
+
+void TestRun::showVerdict(int q) {
+    if (!m_open) {
+        const NumText& correct = m_s.CorrectAnswer[q];
+        m_form.label15()->setText(answerText(q, correct));
+        m_form.label6()->setText(correct.readsAsNumber() ? numrules::plainNumber(correct.toDouble())
+                                                         : correct.toText());
+    }
+    if (isCorrect(q)) {
+        m_form.setVerdictColour(kBravo);
+        m_form.label14()->setText(QStringLiteral("BRAVO!"));
+        play(QStringLiteral("APPLAUSI.WAV"));
+        return;
+    }
+    m_app.ui().beep();
+    m_form.setVerdictColour(kErrore);
+    m_form.label14()->setText(QStringLiteral("ERRORE!"));
+    play(QStringLiteral("ALERT.WAV"));
+    showCorrectAnswer(q);
+}
+
+void TestRun::showCorrectAnswer(int q) {
+    if (m_open) {
+        // The expected text, never the code that replaced it.
+        m_form.label6()->clear();
+        m_form.label15()->setText(m_expected);
+    } else {
+        const NumText& correct = m_s.CorrectAnswer[q];
+        m_form.label6()->setText(correct.readsAsNumber()
+                                     ? numrules::blankSigned(correct.toDouble()).trimmed()
+                                     : correct.toText());
+        m_form.label15()->setText(answerText(q, correct));
+    }
+    if (m_s.GivenAnswer[q] == 0)
+        play(QStringLiteral("REMINDER.WAV"));
+}
+
+double TestRun::score(int q) {
+    Scoring::Answer answer;
+    answer.answered = m_s.GivenAnswer[q] != 0;
+    answer.correct = isCorrect(q);
+    answer.openPartial = m_open && m_partial;
+    answer.hintUsed = m_s.HintUsed.toBool();
+    answer.weight = m_s.QuestionWeight[q];
+    const Scoring::Result r = Scoring::score(answer, {m_s.UseWeights == 1, m_s.PenalizeWrong == 1});
+    if (answer.correct) {
+        ++m_s.CorrectCount;
+        if (answer.hintUsed)
+            m_s.HintUsed = NumText::boolean(false);
+    }
+    m_s.Score = NumText::number(m_s.Score.toDouble() + r.scoreChange);
+    return r.points;
+}
+
+void TestRun::navigate() {
+    if (m_s.GoBack.toBool()) {
+        m_s.Score = NumText::number(m_s.Score.toDouble() - m_points);
+        m_s.CurrentQuestion = qint16(std::max(m_s.CurrentQuestion - 2, 0));
+    }
+    m_s.GoBack = NumText::boolean(false);
+    m_s.GoForward = NumText::boolean(false);
+    ++m_s.CurrentQuestion;
+}
+
+void TestRun::finish() {
+    m_form.timer2()->stop();
+    const QString prompt = QStringLiteral("Attenzione! FINE TEST! Attendere il Professore");
+    for (;;) {
+        const std::optional<QString> word = m_app.ui().inputBox(prompt);
+        if (word && !word->isEmpty() && m_app.secrets().checkUnlockWord(*word))
+            break;
+    }
+
+    Allievo* allievo = m_app.forms().allievo();
+    m_s.Grade = Grading::grade(m_s.Score, m_s.MaxScore);
+    allievo->showResult(Grading::resultLine(m_s.CorrectCount, m_s.QuestionCount, m_s.Grade));
+    if (m_s.WriteResults == 1)
+        recordResult();
+
+    m_app.ui().beep();
+    m_form.hide();
+    m_form.setTestRunning(false);
+    showModal(allievo);
+    MainForm* main = m_app.forms().mainForm();
+    main->show();
+    main->resultsButton()->setEnabled(true);
+}
+
+void TestRun::recordResult() {
+    if (!ResultsFile::appendRecord(m_app.results(), m_s))
+        m_app.ui().message(
+            QStringLiteral("Impossibile scrivere il risultato di %1 nel file %2.\n"
+                           "Annotare il risultato mostrato nella finestra dell'allievo.")
+                .arg(m_s.StudentName, ResultsFile::path(m_s)),
+            QString(), Ui::Icon::Critical);
+    Risultati::refreshAfterTest(m_app);
+}
+
+bool TestRun::isCorrect(int q) const {
+    const qint16 given = m_s.GivenAnswer[q];
+    return given != 0 && m_s.CorrectAnswer[q].equals(given);
+}
+
+QString TestRun::answerText(int q, const NumText& number) const {
+    bool ok = false;
+    const qint16 i = number.toInt16(&ok);
+    if (!ok || i < 0 || i >= SharedState::kAnswerSlots)
+        return QString();
+    return m_s.AnswerText[q][i];
+}
+
+void TestRun::play(const QString& sound) {
+    if (m_s.SoundsOn != 1)
+        return;
+    const QString path = filelookup::findNoCase(m_app.home(), sound);
+    if (!path.isEmpty())
+        m_app.ui().playSound(path);
+}
+
+} // namespace
+
+namespace Modulo {
+
+void RunTest(App& app) { TestRun(app).run(); }
+
+} // namespace Modulo

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+class App;
+class CommandButton;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QRadioButton;
+class QTextEdit;
+class QTimer;
+
+// The window a student answers in, one question at a time. The test driver
+// fills it, shows it modally and reads what its handlers left in the shared
+// state: the answer given, or a raised flag (hint used, time up, end
+// requested). The window never moves to another question itself.
+class TestForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 5;
+    static constexpr int kQuestionTickMs = 1000; // Timer1: one step of the question bar
+    static constexpr int kTestTickMs = 60000;    // Timer2: one step of the test bar
+
+    explicit TestForm(App& app);
+
+    QLabel* label7() const { return m_label7; }
+    QLabel* label16() const { return m_label16; }
+    QLabel* label8() const { return m_label8; }
+    QLabel* label2() const { return m_label2; }
+    QLabel* image1() const { return m_image1; }
+    QProgressBar* progressBar1() const { return m_progressBar1; }
+    QProgressBar* progressBar2() const { return m_progressBar2; }
+    QLineEdit* text1() const { return m_text1; }
+    QLineEdit* text2() const { return m_text2; }
+    QLineEdit* text3() const { return m_text3; }
+    QLineEdit* text4() const { return m_text4; }
+    QLineEdit* text5() const { return m_text5; }
+    QLabel* label4(int i) const { return m_label4.at(i); }
+    QRadioButton* option1(int i) const { return m_option1.at(i); }
+    QTextEdit* textDom(int i) const { return m_textDom.at(i); }
+    QLabel* label6() const { return m_label6; }
+    QLabel* label9() const { return m_label9; }
+    QLabel* label10() const { return m_label10; }
+    QLabel* label14() const { return m_label14; }
+    QLabel* label15() const { return m_label15; }
+    CommandButton* ok() const { return m_ok; }
+    CommandButton* imm() const { return m_imm; }
+    CommandButton* sug() const { return m_sug; }
+    CommandButton* prec() const { return m_prec; }
+    CommandButton* succ() const { return m_succ; }
+    CommandButton* fine() const { return m_fine; }
+    QTimer* timer1() const { return m_timer1; }
+    QTimer* timer2() const { return m_timer2; }
+
+    void setStudentName(const QString& name);
+
+    // The time display: with time control, both bars with their maxima, the
+    // elapsed-time boxes and their units shown, and the timers running while
+    // a test runs and their bar is not full; without, all of it hidden and
+    // stopped.
+    void setTimeControl(bool on);
+    // Between the start and the end of a test; the timers only run then.
+    void setTestRunning(bool running);
+    bool testRunning() const { return m_testRunning; }
+
+    // Locked, no control changes the answer given (the feedback display
+    // after the answer has been scored).
+    void setAnswersLocked(bool locked);
+    bool answersLocked() const { return m_locked; }
+
+    // Answer row i (0-based): number, option and text, shown or hidden.
+    void setRowVisible(int i, bool visible);
+    // Clears the choice of every option button.
+    void clearOptions();
+    // Selects option i, running its Click when it was not selected.
+    void selectOption(int i);
+
+    // The question's picture; a null picture hides the box.
+    void showPicture(const QPixmap& picture);
+    // The open-answer box over the first answer row, empty.
+    void showOpenAnswerBox();
+
+    void resetQuestionTime();
+    void resetTestTime();
+
+    // Background of the verdict: a colour, or back to the button face.
+    void setVerdictColour(const QColor& colour);
+    void resetVerdictColour();
+
+public slots:
+    void option1Click(int i);
+    void textDomClick(int i);
+    void text1Change();
+    // A key typed while OK has the focus: a digit chooses that answer.
+    void okKeyPress(const QString& text);
+    void okClick();
+    void immClick();
+    void sugClick();
+    void fineClick();
+    void precClick();
+    void succClick();
+    void timer1Timer();
+    void timer2Timer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int answerCount() const;
+    void formActivate();
+    void setText1Silently(const QString& text);
+
+    App& m_app;
+    bool m_locked = false;
+    bool m_testRunning = false;
+
+    QLabel* m_label7 = nullptr;
+    QLabel* m_label16 = nullptr;
+    QLabel* m_label8 = nullptr;
+    QLabel* m_label2 = nullptr;
+    QLabel* m_image1 = nullptr;
+    QProgressBar* m_progressBar2 = nullptr;
+    QLineEdit* m_text3 = nullptr;
+    QLabel* m_label9 = nullptr;
+    CommandButton* m_imm = nullptr;
+    CommandButton* m_prec = nullptr;
+    CommandButton* m_succ = nullptr;
+    CommandButton* m_sug = nullptr;
+    CommandButton* m_fine = nullptr;
+    std::array<QLabel*, kRows> m_label4{};
+    std::array<QRadioButton*, kRows> m_option1{};
+    std::array<QTextEdit*, kRows> m_textDom{};
+    QButtonGroup* m_options = nullptr;
+    QLineEdit* m_text4 = nullptr;
+    QProgressBar* m_progressBar1 = nullptr;
+    QLineEdit* m_text2 = nullptr;
+    QLabel* m_label10 = nullptr;
+    QLineEdit* m_text1 = nullptr;
+    CommandButton* m_ok = nullptr;
+    QLabel* m_label14 = nullptr;
+    QLabel* m_label6 = nullptr;
+    QLabel* m_label15 = nullptr;
+    QLineEdit* m_text5 = nullptr;
+    QTimer* m_timer1 = nullptr;
+    QTimer* m_timer2 = nullptr;
+};
