@@ -413,20 +413,37 @@ TEST(RunTest, ACancelledHintCostsNothing) {
 
 TEST(RunTest, NothingLeftByAnEarlierTestEndsOrFillsTheNextOne) {
     Classroom room;
-    room.bank({kChoice, kChoice, kChoice});
-    room.options({});
+    room.bank({kChoice, kChoice, kChoice, kChoice});
+    room.options({kSelfLearning});
     SharedState& s = room.state();
     s.EndTestRequested = 1; // left by a test timer
-    s.GivenAnswer[2] = 3;
-    s.GivenAnswer[3] = 3;
     s.QuestionTimeUp = NumText::boolean(true);
+    for (int q = 1; q <= 4; ++q)
+        s.GivenAnswer[q] = 3;
     room.ui().answers = {true};
     Student student(room);
-    student.then(act::choose(2)).then([](QWidget* w) { asForm(w)->fine()->click(); });
+    student
+        .then(act::ok()) // unanswered: self-learning shows the right answer
+        .then(act::check([](TestForm* f) { EXPECT_EQ(f->label6()->text(), "2"); }, act::ok()))
+        .then(act::choose(2))
+        .then([](QWidget* w) { asForm(w)->fine()->click(); });
     student.sit();
     EXPECT_EQ(s.CorrectCount, 1);
-    EXPECT_EQ(s.GivenAnswer[2], 0);
     EXPECT_EQ(s.GivenAnswer[3], 0);
+    EXPECT_EQ(s.GivenAnswer[4], 0); // never reached
+}
+
+TEST(RunTest, AnUnansweredQuestionIsNeverRight) {
+    Classroom room;
+    Question noKey = kChoice;
+    noKey.correct = QStringLiteral("0"); // a bank line without a usable right answer
+    room.bank({noKey});
+    room.options({kSelfLearning});
+    Student student(room);
+    student.then(act::ok()).then(act::ok());
+    student.sit();
+    EXPECT_EQ(room.state().CorrectCount, 0);
+    EXPECT_DOUBLE_EQ(room.state().Score.toDouble(), 0);
 }
 
 TEST(RunTest, EveryTestJudgesOpenAnswersAgainstTheBankText) {
