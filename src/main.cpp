@@ -12,7 +12,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTextStream>
+#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -136,6 +139,12 @@ int main(int argc, char* argv[]) {
 
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("verifex"));
+    // The program speaks Italian whatever the desktop's language: the
+    // toolkit's own dialogs and buttons too, when their translation is there.
+    QTranslator qtItalian;
+    if (qtItalian.load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtItalian);
     // The windows were drawn for an 8.25-point sans: it is every control's
     // font unless the window gives another.
     QApplication::setFont(layout::font(8.25));
