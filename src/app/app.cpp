@@ -21,9 +21,7 @@ App::~App() {
     closeAllFiles();
 }
 
-void App::closeAllFiles() {
-    m_results->close();
-}
+void App::closeAllFiles() { m_results->close(); }
 
 void App::endProgram() {
     closeAllFiles();

@@ -1,11 +1,11 @@
 #include "app/formregistry.h"
 
 #include "app/drivedir.h"
-#include "bank/classe.h"
 #include "app/frminit.h"
 #include "app/mainform.h"
 #include "app/master.h"
 #include "app/parametri.h"
+#include "bank/classe.h"
 #include "review/lista.h"
 #include "review/risultati.h"
 #include "review/scelris.h"

@@ -124,9 +124,7 @@ void FrmInit::command2Click() {
     unload();
 }
 
-void FrmInit::frame1Click() {
-    hide();
-}
+void FrmInit::frame1Click() { hide(); }
 
 void FrmInit::timer1Timer() {
     // Also when the splash is already hidden: it goes quietly.

@@ -9,9 +9,7 @@ class QWidget;
 // twips a pixel; fonts named after old Windows faces use the system sans.
 namespace layout {
 
-constexpr int px(int twips) {
-    return (twips + 7) / 15;
-}
+constexpr int px(int twips) { return (twips + 7) / 15; }
 constexpr QRect rect(int left, int top, int width, int height) {
     return QRect(px(left), px(top), px(width), px(height));
 }

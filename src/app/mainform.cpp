@@ -224,9 +224,7 @@ void MainForm::command3Click() {
     Modulo::RunTest(m_app);
 }
 
-void MainForm::command4Click() {
-    m_app.endProgram();
-}
+void MainForm::command4Click() { m_app.endProgram(); }
 
 void MainForm::command5Click() {
     const bool fresh = m_app.forms().find<Parametri>() == nullptr;
@@ -239,13 +237,9 @@ void MainForm::command5Click() {
     p->activateWindow();
 }
 
-void MainForm::command6Click() {
-    Lista::open(m_app);
-}
+void MainForm::command6Click() { Lista::open(m_app); }
 
-void MainForm::command7Click() {
-    Risultati::open(m_app);
-}
+void MainForm::command7Click() { Risultati::open(m_app); }
 
 void MainForm::convertiClick() {}
 

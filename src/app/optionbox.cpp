@@ -1,8 +1,6 @@
 #include "app/optionbox.h"
 
-OptionBox::OptionBox(QWidget* parent) : QCheckBox(parent) {
-    setTristate(true);
-}
+OptionBox::OptionBox(QWidget* parent) : QCheckBox(parent) { setTristate(true); }
 
 int OptionBox::value() const {
     switch (checkState()) {
@@ -20,6 +18,4 @@ void OptionBox::setValue(int value) {
     setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
-void OptionBox::nextCheckState() {
-    setValue(value() == 1 ? 0 : 1);
-}
+void OptionBox::nextCheckState() { setValue(value() == 1 ? 0 : 1); }

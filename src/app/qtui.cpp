@@ -20,9 +20,7 @@ QWidget* parentWindow() {
     return QApplication::activeWindow();
 }
 
-QString titleOr(const QString& title) {
-    return title.isEmpty() ? programTitle() : title;
-}
+QString titleOr(const QString& title) { return title.isEmpty() ? programTitle() : title; }
 
 QMessageBox::Icon boxIcon(Ui::Icon icon) {
     switch (icon) {
@@ -50,9 +48,7 @@ int ask(const QString& text, const QString& title, Ui::Icon icon,
 } // namespace
 
 QtUi::QtUi() = default;
-QtUi::~QtUi() {
-    delete m_sound;
-}
+QtUi::~QtUi() { delete m_sound; }
 
 void QtUi::message(const QString& text, const QString& title, Icon icon) {
     ask(text, title, icon, QMessageBox::Ok, QMessageBox::Ok);
@@ -78,9 +74,7 @@ std::optional<QString> QtUi::inputBox(const QString& prompt, const QString& titl
     return text;
 }
 
-void QtUi::beep() {
-    QApplication::beep();
-}
+void QtUi::beep() { QApplication::beep(); }
 
 void QtUi::playSound(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile())

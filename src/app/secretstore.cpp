@@ -81,9 +81,7 @@ bool SecretStore::store(const QString& key, const QString& secret, QString* erro
     return true;
 }
 
-bool SecretStore::hasMasterPassword() const {
-    return !stored(kMasterKey).isEmpty();
-}
+bool SecretStore::hasMasterPassword() const { return !stored(kMasterKey).isEmpty(); }
 
 bool SecretStore::checkMasterPassword(double value) const {
     // The password is a whole number of four digits: only such a value can match.
@@ -102,9 +100,7 @@ bool SecretStore::setMasterPassword(const QString& value, QString* error) {
     return store(kMasterKey, QString::number(value.toInt()), error);
 }
 
-bool SecretStore::hasUnlockWord() const {
-    return !stored(kUnlockKey).isEmpty();
-}
+bool SecretStore::hasUnlockWord() const { return !stored(kUnlockKey).isEmpty(); }
 
 bool SecretStore::checkUnlockWord(const QString& typed) const {
     const QString hash = stored(kUnlockKey);

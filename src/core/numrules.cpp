@@ -8,14 +8,10 @@ namespace numrules {
 
 namespace {
 
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Blanks that a typed number may carry anywhere: space, tab, line feed.
-bool isSkippable(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
+bool isSkippable(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
 } // namespace
 
@@ -157,8 +153,6 @@ QString plainNumber(double v, const QLocale& locale) {
     return s.remove(u' ');
 }
 
-QString dateText(const QDate& date) {
-    return date.toString(QStringLiteral("ddMMyy"));
-}
+QString dateText(const QDate& date) { return date.toString(QStringLiteral("ddMMyy")); }
 
 } // namespace numrules

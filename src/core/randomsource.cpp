@@ -2,9 +2,7 @@
 
 #include <QDateTime>
 
-RandomSource::RandomSource() {
-    seedFromClock();
-}
+RandomSource::RandomSource() { seedFromClock(); }
 
 double RandomSource::next() {
     double v = m_dist(m_engine);

@@ -37,9 +37,7 @@ QString decode(const QByteArray& bytes) {
     return decodeCp1252(body);
 }
 
-QByteArray encode(const QString& text) {
-    return text.toUtf8();
-}
+QByteArray encode(const QString& text) { return text.toUtf8(); }
 
 QStringList splitLines(const QString& text) {
     QStringList lines;

@@ -41,6 +41,4 @@ public:
 };
 
 // The title message boxes carry when none is given.
-inline QString programTitle() {
-    return QStringLiteral("VERIFEX");
-}
+inline QString programTitle() { return QStringLiteral("VERIFEX"); }

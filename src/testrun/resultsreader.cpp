@@ -6,9 +6,7 @@
 
 namespace {
 
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t';
-}
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
 QString withoutLeadingBlanks(const QString& s) {
     qsizetype i = 0;
@@ -24,9 +22,7 @@ bool allBlank(const QString& s) {
     return true;
 }
 
-bool holdsNumber(const QString& s) {
-    return NumText::text(s).readsAsNumber();
-}
+bool holdsNumber(const QString& s) { return NumText::text(s).readsAsNumber(); }
 
 } // namespace
 

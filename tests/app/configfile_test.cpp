@@ -7,9 +7,7 @@
 namespace {
 
 // One print zone: the text padded to 14 characters.
-QByteArray zone(const char* text) {
-    return QByteArray(text).leftJustified(14, ' ');
-}
+QByteArray zone(const char* text) { return QByteArray(text).leftJustified(14, ' '); }
 
 QByteArray defaultsLine() {
     QByteArray line;

@@ -20,9 +20,7 @@
 
 namespace {
 
-QByteArray zone(const char* text) {
-    return QByteArray(text).leftJustified(14, ' ');
-}
+QByteArray zone(const char* text) { return QByteArray(text).leftJustified(14, ' '); }
 
 QByteArray line(std::initializer_list<const char*> values, const char* minutes = " 15 ",
                 const char* seconds = " 120 ") {

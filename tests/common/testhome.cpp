@@ -17,9 +17,7 @@ TestHome::TestHome() : m_pendingUi(std::make_unique<FakeUi>()) {
 
 TestHome::~TestHome() = default;
 
-QString TestHome::home() const {
-    return m_dir.path() + u'/';
-}
+QString TestHome::home() const { return m_dir.path() + u'/'; }
 
 void TestHome::write(const QString& rel, const QByteArray& bytes) const {
     const QString p = path(rel);
@@ -36,9 +34,7 @@ QByteArray TestHome::read(const QString& rel) const {
     return f.readAll();
 }
 
-bool TestHome::exists(const QString& rel) const {
-    return QFileInfo::exists(path(rel));
-}
+bool TestHome::exists(const QString& rel) const { return QFileInfo::exists(path(rel)); }
 
 void TestHome::copy(const QString& from, const QString& rel) const {
     QFile f(from);
