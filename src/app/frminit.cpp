@@ -61,7 +61,7 @@ FrmInit::FrmInit(App& app)
                                QStringLiteral(" Versione x  Win 95/98/ME  NT /2000 /XP"),
                                layout::font(12, true), Qt::cyan);
     platform->setFrameShape(QFrame::Box);
-    layout::place(platform, 2520, 1380, 4455, 375);
+    layout::place(platform, 2400, 1380, 4815, 375);
 
     auto* frame2 = new QFrame(m_frame1);
     frame2->setObjectName(QStringLiteral("Frame2"));
