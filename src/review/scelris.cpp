@@ -51,6 +51,9 @@ ScelRis::ScelRis(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     // Bank names: the file names without ".RST", sorted ignoring case.
     for (const QString& file : filelookup::listNoCase(app.state().TestDir, kPattern))
         m_combo1->addItem(file.left(file.size() - 4));
+    // No name is picked yet: the arrow keys then start from the first one,
+    // which is the only way down the list with one results file.
+    m_combo1->setCurrentIndex(-1);
     m_combo1->setEditText(QStringLiteral("GENERAL"));
     app.state().ResultsFile = NumText();
 }

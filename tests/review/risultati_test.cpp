@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -259,6 +260,26 @@ TEST(Risultati, WithNoStudentTheChooserComesFirstAndShowsTheRecordRead) {
     r->hide();
     app.forms().mainForm()->resultsButton()->click();
     EXPECT_TRUE(r->isVisible());
+}
+
+TEST(Risultati, TheChooserIsWorkedByTheKeyboard) {
+    TestHome t;
+    prepareReading(t);
+    copyStoria(t); // the only results file: the arrow keys must still reach it
+    App& app = t.app();
+
+    whenModal([](QWidget* w) {
+        auto* chooser = qobject_cast<ScelRis*>(w);
+        ASSERT_TRUE(chooser);
+        QComboBox* combo = chooser->combo();
+        EXPECT_EQ(combo->currentText(), "GENERAL");
+        QTest::keyClick(combo, Qt::Key_Down);
+        EXPECT_EQ(combo->currentText(), "STORIA");
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(ScelRis::choose(app));
+    EXPECT_EQ(app.state().StudentName, "Rossi Mario");
+    EXPECT_TRUE(t.ui().messages().isEmpty());
 }
 
 TEST(Risultati, WithoutResultsFilesTheFolderChooserIsOfferedAndMayBeClosed) {
