@@ -4,6 +4,23 @@
 #include "review/reviewtable.h"
 
 #include <QHeaderView>
+#include <QProxyStyle>
+
+namespace {
+
+// The number columns are a few characters wide ("N.D" in 20 pixels); the
+// usual heading margin would cut their headings, a cell's margin does not.
+class NarrowHeaderStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_HeaderMargin)
+            return 1;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -15,6 +32,9 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->setHighlightSections(false);
     // Narrow number columns keep the width they are given.
     horizontalHeader()->setMinimumSectionSize(1);
+    auto* headerStyle = new NarrowHeaderStyle;
+    headerStyle->setParent(horizontalHeader());
+    horizontalHeader()->setStyle(headerStyle);
 }
 
 void FlexGrid::setTable(const ReviewTable& table) {
