@@ -28,7 +28,8 @@ struct Box {
 constexpr Box kBoxes[] = {
     {"Test", "Label1", {120, 240, 375, 375}, 1, {600, 240, 1335, 375}, false},
     {"Classe", "Label2", {2280, 240, 615, 375}, 2, {2880, 240, 855, 375}, false},
-    {"Data", "Label3", {3960, 240, 615, 375}, 3, {4320, 240, 1095, 375}, false},
+    // At 3960 its box, from 4320, hid the last letter: 60 twips further left.
+    {"Data", "Label3", {3900, 240, 615, 375}, 3, {4320, 240, 1095, 375}, false},
     {"Punti", "Label7", {5640, 240, 495, 375}, 4, {6120, 240, 735, 375}, false},
     {"Allievo", "Label4", {120, 840, 615, 375}, 5, {840, 840, 2055, 375}, true},
     {"Risposte Esatte", "Label5", {3240, 840, 735, 375}, 6, {4080, 840, 495, 375}, false},

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -206,6 +207,21 @@ TEST(Risultati, BoxesShowTheResultInTheSystemNumberFormat) {
     EXPECT_EQ(ReviewTable::scoreText(s, italian), "-1,5/20");
     EXPECT_EQ(ReviewTable::valueText(s.Grade, italian), "6,3");
     EXPECT_EQ(ReviewTable::valueText(NumText(), italian), "");
+}
+
+TEST(Risultati, EachCaptionShowsWholeBesideItsBox) {
+    TestHome t;
+    Risultati* r = results(t);
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Label1", "Text1"}, {"Label2", "Text2"}, {"Label3", "Text3"}, {"Label7", "Text4"},
+        {"Label4", "Text5"}, {"Label8", "Text8"}, {"Label6", "Text7"},
+    };
+    for (const auto& [labelName, boxName] : pairs) {
+        auto* label = child<QLabel>(r, labelName);
+        const int room = child<QLineEdit>(r, boxName)->x() - label->x();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), room)
+            << labelName << " \"" << label->text().toStdString() << "\"";
+    }
 }
 
 TEST(Risultati, RecordBrowsingAndExcelButtonsAreHidden) {
