@@ -400,14 +400,20 @@ void TestForm::okClick() {
     m_timer1->stop();
 }
 
-void TestForm::immClick() { showModal(m_app.forms().immForm()); }
+// Back from the picture or the hint, the keys answer the question again, not
+// the button that opened them: a digit and Enter would ask for the hint anew.
+void TestForm::immClick() {
+    showModal(m_app.forms().immForm());
+    focusAnswer();
+}
 
 void TestForm::sugClick() {
-    if (!m_app.ui().askOkCancel(QStringLiteral(
-            "La visualizzazione del suggerimento abbassa il punteggio della risposta")))
-        return;
-    m_app.state().HintUsed = NumText::boolean(true);
-    showModal(m_app.forms().suggForm());
+    if (m_app.ui().askOkCancel(QStringLiteral(
+            "La visualizzazione del suggerimento abbassa il punteggio della risposta"))) {
+        m_app.state().HintUsed = NumText::boolean(true);
+        showModal(m_app.forms().suggForm());
+    }
+    focusAnswer();
 }
 
 void TestForm::fineClick() {
@@ -449,6 +455,10 @@ void TestForm::timer2Timer() {
 
 void TestForm::formActivate() {
     setTimeControl(m_app.state().TimeControl == 1);
+    focusAnswer();
+}
+
+void TestForm::focusAnswer() {
     if (m_text4->isVisible() && !m_locked)
         m_text4->setFocus();
     else

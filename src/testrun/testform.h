@@ -113,6 +113,8 @@ protected:
 private:
     int answerCount() const;
     void formActivate();
+    // Where each showing of the window puts the keyboard: the open answer, else OK.
+    void focusAnswer();
     void setText1Silently(const QString& text);
 
     App& m_app;

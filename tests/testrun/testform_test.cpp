@@ -229,3 +229,37 @@ TEST(TestForm, NeitherTheCloseBoxNorEscapeLeavesAQuestion) {
     QTest::keyClick(t.f, Qt::Key_Escape);
     EXPECT_TRUE(t.f->isVisible());
 }
+
+// Back from the hint or the picture, a digit answers and Enter confirms: the
+// keys must not stay on the button that opened the window.
+TEST(TestForm, TheKeysAnswerAgainAfterTheHintOrThePicture) {
+    const struct {
+        const char* what;
+        bool open;
+        bool picture; // else the hint button
+        bool acceptHint;
+    } cases[] = {
+        {"hint shown", false, false, true},
+        {"hint refused", false, false, false},
+        {"picture of an open question", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnQuestion t;
+        TestForm* f = t.f;
+        if (c.open) {
+            t.room.state().AnswerCount[1] = NumText::int16(0);
+            f->showOpenAnswerBox();
+        }
+        t.room.ui().answers = {c.acceptHint};
+        if (c.picture || c.acceptHint)
+            whenModal([](QWidget* w) {
+                if (w)
+                    child<QPushButton>(w, "Command1")->click();
+            });
+        QPushButton* opener = c.picture ? f->imm() : f->sug();
+        opener->setFocus(); // reached with Tab
+        opener->click();
+        EXPECT_EQ(f->focusWidget(), c.open ? static_cast<QWidget*>(f->text4()) : f->ok());
+    }
+}
