@@ -222,10 +222,16 @@ TestForm::TestForm(App& app)
     connect(m_timer1, &QTimer::timeout, this, &TestForm::timer1Timer);
     connect(m_timer2, &QTimer::timeout, this, &TestForm::timer2Timer);
 
+    // Every option stands in the chain in its row's order, or Tab would come
+    // back from "&F I N E" to the second answer rather than to the answer box.
     setTabOrder(m_text4, m_text1);
     setTabOrder(m_text1, m_ok);
-    setTabOrder(m_ok, m_option1[0]);
-    setTabOrder(m_option1[0], m_sug);
+    QWidget* previous = m_ok;
+    for (QRadioButton* o : m_option1) {
+        setTabOrder(previous, o);
+        previous = o;
+    }
+    setTabOrder(previous, m_sug);
     setTabOrder(m_sug, m_imm);
     setTabOrder(m_imm, m_fine);
 
