@@ -15,11 +15,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -82,6 +85,28 @@ bool step(QProgressBar* bar, QLineEdit* box) {
     bar->setValue(v);
     box->setText(numrules::plainNumber(v));
     return v >= bar->maximum();
+}
+
+// A verdict or a score is read at a glance: a text wider than its box takes a
+// smaller size of the box's font rather than losing its ends (in the points
+// box, the scrolled text showed ".5" for 1.5 and for -0.5, and "0" for 10).
+QFont fitting(QFont font, const QString& text, int width) {
+    constexpr double kSmallest = 6;
+    while (font.pointSizeF() > kSmallest && QFontMetricsF(font).horizontalAdvance(text) > width)
+        font.setPointSizeF(std::max(kSmallest, font.pointSizeF() - 0.5));
+    return font;
+}
+
+// The width a line edit draws its text in: less its frame and its own margins.
+int textRoom(const QLineEdit* box) {
+    constexpr int kEditMargin = 2; // kept by QLineEdit on each side
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+    const QRect r = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
+    const QMargins m = box->textMargins();
+    return r.width() - m.left() - m.right() - 2 * kEditMargin;
 }
 
 } // namespace
@@ -188,7 +213,8 @@ TestForm::TestForm(App& app)
     m_label14 = makeLabel(this, "Label14", QString(), 1680, 6360, 1095, 495);
     m_label14->setFrameShape(QFrame::Box);
     m_label14->setAlignment(Qt::AlignCenter);
-    m_label14->setFont(layout::font(12, true));
+    m_label14->setFont(fitting(layout::font(12, true), QStringLiteral("ERRORE!"),
+                               m_label14->contentsRect().width()));
     m_label14->setAutoFillBackground(true);
     m_label6 = makeLabel(this, "Label6", QString(), 2880, 6360, 255, 495);
     m_label6->setFrameShape(QFrame::Box);
@@ -201,6 +227,12 @@ TestForm::TestForm(App& app)
     m_text5->setFont(layout::font(12, true));
     m_text5->setReadOnly(true);
     m_text5->setFocusPolicy(Qt::NoFocus);
+    // It shows a number and never a caret: the edit's own margins go to the number.
+    m_text5->setTextMargins(-2, 0, -2, 0);
+    connect(m_text5, &QLineEdit::textChanged, this, [this](const QString& points) {
+        m_text5->setFont(fitting(layout::font(12, true), points, textRoom(m_text5)));
+        m_text5->setCursorPosition(0); // a number still too wide keeps its sign and first digits
+    });
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));

@@ -263,3 +263,21 @@ TEST(TestForm, TheKeysAnswerAgainAfterTheHintOrThePicture) {
         EXPECT_EQ(f->focusWidget(), c.open ? static_cast<QWidget*>(f->text4()) : f->ok());
     }
 }
+
+// A verdict or a number of points wider than its box is drawn smaller, not cut:
+// a points box that scrolled showed ".5" for 1.5 and for -0.5.
+TEST(TestForm, TheVerdictAndThePointsAreShownWhole) {
+    Classroom room;
+    TestForm* f = room.form();
+    for (const char* verdict : {"BRAVO!", "ERRORE!"})
+        EXPECT_LE(QFontMetricsF(f->label14()->font()).horizontalAdvance(verdict),
+                  f->label14()->contentsRect().width())
+            << verdict;
+    for (const char* points : {"1", "10", "1.5", "-0.5", "-1"}) {
+        f->text5()->setText(points);
+        EXPECT_LE(QFontMetricsF(f->text5()->font()).horizontalAdvance(points), f->text5()->width())
+            << points;
+    }
+    f->text5()->setText("1");
+    EXPECT_EQ(f->text5()->font().pointSizeF(), 12); // a digit keeps the box's own size
+}
