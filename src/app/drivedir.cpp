@@ -191,6 +191,15 @@ void DriveDir::command1Click() {
     hide();
 }
 
+void DriveDir::keyPressEvent(QKeyEvent* event) {
+    // Esc leaves the chooser as its close box does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool DriveDir::eventFilter(QObject* watched, QEvent* event) {
     // Enter on the folder list opens the folder, as a double click does.
     if (watched == m_dir1 && event->type() == QEvent::KeyPress) {

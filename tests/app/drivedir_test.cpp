@@ -92,6 +92,15 @@ TEST(DriveDir, OkWithNothingOpenedTakesTheFolderOnShow) {
     EXPECT_EQ(app.state().TestDir, QDir::currentPath() + "/");
 }
 
+TEST(DriveDir, EscLeavesItLikeTheCloseBox) {
+    TestHome t;
+    App& app = t.app();
+    app.state().TestDir = "/prima/";
+    whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_FALSE(DriveDir::choose(app));
+    EXPECT_EQ(app.state().TestDir, "/prima/");
+}
+
 TEST(DriveDir, PickingADriveMovesToItsRoot) {
     TestHome t;
     App& app = t.app();
