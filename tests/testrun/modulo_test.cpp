@@ -654,3 +654,24 @@ TEST(RunTest, TheQuestionOnScreen) {
     student.sit();
     EXPECT_EQ(room.state().CorrectCount, 2);
 }
+
+// The options are read from the parameters window; closed with its close box,
+// it comes back for the test showing the values in use, not every box clear.
+TEST(RunTest, AParametersWindowClosedByItsCloseBoxTurnsNoOptionOff) {
+    Classroom room;
+    room.options({kWriteResults, kShowCorrect});
+    room.bank({kChoice});
+    room.student(QStringLiteral("Rossi Mario"));
+    ASSERT_TRUE(ResultsFile::start(room.app().results(), room.state()));
+    room.app().forms().parametri()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(room.app().forms().find<Parametri>(), nullptr);
+
+    Student student(room);
+    student.then(act::choose(2))
+        .then(
+            act::check([](TestForm* f) { EXPECT_EQ(f->label14()->text(), "BRAVO!"); }, act::ok()));
+    student.sit();
+    EXPECT_EQ(room.state().WriteResults, 1);
+    EXPECT_TRUE(room.home.read("TEST/STORIA.RST").contains("Rossi Mario\r\n"));
+}
