@@ -13,7 +13,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Hide)
+        // A window made into an icon gets a hide from the window system, but it
+        // is still open: only a hide of the program's own ends the display.
+        if (event->type() == QEvent::Hide && !event->spontaneous())
             m_loop.quit();
         return QObject::eventFilter(watched, event);
     }

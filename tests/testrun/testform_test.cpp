@@ -1,6 +1,7 @@
 #include "classroom.h"
 
 #include "app/layout.h"
+#include "app/modal.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -280,4 +281,24 @@ TEST(TestForm, TheVerdictAndThePointsAreShownWhole) {
     }
     f->text5()->setText("1");
     EXPECT_EQ(f->text5()->font().pointSizeF(), 12); // a digit keeps the box's own size
+}
+
+// A window made into an icon is not closed: the question stays open until a
+// handler hides the window, or minimizing it would pass the question.
+TEST(TestForm, MinimizingTheWindowDoesNotEndTheQuestion) {
+    OnQuestion t;
+    TestForm* f = t.f;
+    f->hide();
+    bool confirmed = false;
+    whenModal([&](QWidget* w) {
+        ASSERT_EQ(w, f);
+        f->setWindowState(Qt::WindowMinimized);
+        QTimer::singleShot(100, f, [&] {
+            confirmed = true;
+            f->okClick();
+        });
+    });
+    showModal(f);
+    EXPECT_TRUE(confirmed);
+    QTest::qWait(200); // the confirmation has run either way
 }
