@@ -211,6 +211,11 @@ bool TestRun::askAndScore(int q) {
         if (m_open) {
             m_typed = OpenAnswer::typed(m_form.text4()->text());
             given = m_typed.isEmpty() ? 0 : 1;
+            // An open question has no answer texts of its own, but slot 1,
+            // which the record and the review name as its given answer, may
+            // still hold an answer of a bank loaded earlier.
+            if (given == 1)
+                m_s.AnswerText[q][1].clear();
             if (given == 0)
                 m_s.CorrectAnswer[q] = NumText::int16(OpenAnswer::kWrong);
         }

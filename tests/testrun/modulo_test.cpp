@@ -519,6 +519,7 @@ TEST(RunTest, RecordsTheResultByteForByte) {
     room.bank({kChoice, kOpen, kChoice});
     room.student(QStringLiteral("Rossi Mario"));
     SharedState& s = room.state();
+    s.AnswerText[2][1] = QStringLiteral("7"); // left there by another bank
     ASSERT_TRUE(ResultsFile::start(room.app().results(), s));
     room.app().results().close(); // as a bank load or a record read leaves it
 
