@@ -227,10 +227,7 @@ void MainForm::command3Click() {
 void MainForm::command4Click() { m_app.endProgram(); }
 
 void MainForm::command5Click() {
-    const bool fresh = m_app.forms().find<Parametri>() == nullptr;
     Parametri* p = m_app.forms().parametri();
-    if (fresh)
-        p->loadFromState(); // a window closed by its close box comes back showing the values in use
     p->setListCorrectVisible(!m_app.state().MasterMode.equals(0));
     p->show();
     p->raise();

@@ -94,6 +94,11 @@ Parametri::Parametri(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     setTabOrder(previous, m_text1);
     setTabOrder(m_text1, m_text2);
     setTabOrder(m_text2, m_command1);
+
+    // The boxes show the values in use. The test reads its options from them,
+    // so a window made anew after its close box destroyed it must not show
+    // them clear: every option would be turned off at the next test.
+    loadFromState();
 }
 
 std::optional<int> Parametri::stateValue(const SharedState& s, int i) {

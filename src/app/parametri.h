@@ -29,9 +29,6 @@ public:
 
     // Sets box i as code does: a change counts as a click on it.
     void setBox(int i, int value);
-    // Sets every box from the shared state, leaving clear the ones whose value
-    // no box can show.
-    void loadFromState();
 
     // Shows or hides the seventh option and its label.
     void setListCorrectVisible(bool visible);
@@ -41,6 +38,9 @@ public slots:
     void command1Click();
 
 private:
+    // Sets every box from the shared state, leaving clear the ones whose value
+    // no box can show.
+    void loadFromState();
     void showTimeBoxes(bool visible);
 
     App& m_app;

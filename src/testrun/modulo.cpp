@@ -113,12 +113,7 @@ void TestRun::run() {
 }
 
 void TestRun::readFlags() {
-    // Created anew (its close box destroys it), the window would show every
-    // box clear and turn every option off, writing of the results included.
-    const bool fresh = m_app.forms().find<Parametri>() == nullptr;
     Parametri* p = m_app.forms().parametri();
-    if (fresh)
-        p->loadFromState();
     auto box = [p](int i) { return qint16(p->box(i)->value()); };
     m_s.WriteResults = box(0);
     m_s.ShowCorrectAnswer = box(1);
