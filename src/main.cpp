@@ -17,6 +17,8 @@
 #include <QTextStream>
 #include <QTranslator>
 #include <cstdio>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,9 +60,24 @@ int fail(const QString& message) {
     return 2;
 }
 
-QString readSecretFromStdin() {
+// The new secret from standard input; typed at a terminal, it is not echoed.
+QString readSecretFromStdin(const QString& prompt) {
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        QTextStream(stderr) << prompt << Qt::flush;
+    }
     QTextStream in(stdin);
-    return in.readLine().trimmed();
+    const QString value = in.readLine().trimmed();
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        QTextStream err(stderr);
+        err << Qt::endl; // the Enter typed was not echoed either
+    }
+    return value;
 }
 
 } // namespace
@@ -125,7 +142,9 @@ int main(int argc, char* argv[]) {
         if (home.isEmpty())
             return fail(QStringLiteral("impossibile creare la cartella del programma."));
         SecretStore secrets(home + QStringLiteral("Verifex.cfg"));
-        const QString value = readSecretFromStdin();
+        const QString value = readSecretFromStdin(
+            parser.isSet(o.setMaster) ? QStringLiteral("Nuova password master: ")
+                                      : QStringLiteral("Nuova parola di sblocco: "));
         QString error;
         const bool ok = parser.isSet(o.setMaster) ? secrets.setMasterPassword(value, &error)
                                                   : secrets.setUnlockWord(value, &error);
