@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <optional>
 
 namespace {
@@ -181,13 +180,7 @@ QByteArray ConfigFile::format(const SharedState& s) {
 }
 
 bool ConfigFile::write(const QString& path, const SharedState& state) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = format(state);
-    if (f.write(bytes) != bytes.size())
-        return false;
-    return f.commit();
+    return textfile::writeBytes(path, format(state));
 }
 
 void ConfigFile::applyDefaults(SharedState& s) {

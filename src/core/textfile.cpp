@@ -71,18 +71,26 @@ std::optional<QStringList> readLines(const QString& path) {
     return splitLines(*text);
 }
 
-bool writeLines(const QString& path, const QStringList& lines) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
+QByteArray joinLines(const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += encode(line);
         bytes += "\r\n";
     }
+    return bytes;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
     if (f.write(bytes) != bytes.size())
         return false;
     return f.commit();
+}
+
+bool writeLines(const QString& path, const QStringList& lines) {
+    return writeBytes(path, joinLines(lines));
 }
 
 } // namespace textfile

@@ -20,8 +20,13 @@ QStringList splitLines(const QString& text);
 std::optional<QString> readText(const QString& path);
 std::optional<QStringList> readLines(const QString& path);
 
-// Replaces the file as a whole (written aside, then renamed), each line ended
-// by CR LF.
+// The lines as written: UTF-8, each ended by CR LF.
+QByteArray joinLines(const QStringList& lines);
+
+// Replaces the file as a whole with the bytes (written aside, then renamed).
+bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// writeBytes of joinLines.
 bool writeLines(const QString& path, const QStringList& lines);
 
 } // namespace textfile

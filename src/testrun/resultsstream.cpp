@@ -21,11 +21,7 @@ bool ResultsStream::create(const QString& path) {
 bool ResultsStream::append(const QStringList& lines) {
     if (!m_file.isOpen())
         return false;
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += textfile::encode(line);
-        bytes += "\r\n";
-    }
+    const QByteArray bytes = textfile::joinLines(lines);
     const qint64 before = m_file.size();
     if (m_file.write(bytes) == bytes.size() && m_file.flush() && ::fsync(m_file.handle()) == 0)
         return true;
