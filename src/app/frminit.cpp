@@ -14,17 +14,6 @@ namespace {
 
 const QString kFrameTip = QStringLiteral("Clickare o premere un tasto per continuare");
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,
-                  const QColor& color) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setFont(font);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
-
 } // namespace
 
 FrmInit::FrmInit(App& app)
@@ -47,19 +36,21 @@ FrmInit::FrmInit(App& app)
     layout::place(imgLogo, 240, 240, 2055, 2055);
     imgLogo->setPixmap(artwork::logo(imgLogo->size()));
 
-    auto* productName = makeLabel(m_frame1, QStringLiteral("lblProductName"),
-                                  credits::productTitle(), layout::font(27.75, true), Qt::red);
+    auto* productName =
+        layout::colouredLabel(m_frame1, QStringLiteral("lblProductName"), credits::productTitle(),
+                              layout::font(27.75, true), Qt::red);
     layout::place(productName, 2520, 120, 4455, 735);
 
-    auto* version = makeLabel(
+    auto* version = layout::colouredLabel(
         m_frame1, QStringLiteral("lblVersion"),
         QStringLiteral("Versione %1.%2").arg(credits::versionMajor()).arg(credits::versionMinor()),
         layout::font(12, true), QColor(0, 128, 0));
     layout::place(version, 2520, 900, 4455, 375);
 
-    auto* platform = makeLabel(m_frame1, QStringLiteral("lblPlatform"),
-                               QStringLiteral(" Versione x  Win 95/98/ME  NT /2000 /XP"),
-                               layout::font(12, true), Qt::cyan);
+    auto* platform =
+        layout::colouredLabel(m_frame1, QStringLiteral("lblPlatform"),
+                              QStringLiteral(" Versione x  Win 95/98/ME  NT /2000 /XP"),
+                              layout::font(12, true), Qt::cyan);
     platform->setFrameShape(QFrame::Box);
     layout::place(platform, 2400, 1380, 4815, 375);
 
@@ -69,7 +60,8 @@ FrmInit::FrmInit(App& app)
     frame2->setToolTip(kFrameTip);
     layout::place(frame2, 2520, 1920, 4455, 735);
     frame2->installEventFilter(this);
-    auto* credit1 = makeLabel(frame2, QStringLiteral("lblCredit1"), credits::authorLine(),
+    auto* credit1 =
+        layout::colouredLabel(frame2, QStringLiteral("lblCredit1"), credits::authorLine(),
                               layout::font(9.75, true), QColor(0, 0, 128));
     credit1->setAlignment(Qt::AlignCenter);
     credit1->setGeometry(2, 2, frame2->width() - 4, frame2->height() - 4);
@@ -80,8 +72,8 @@ FrmInit::FrmInit(App& app)
     layout::place(image1, 480, 2880, 855, 855);
     image1->setPixmap(artwork::logo(image1->size()));
 
-    auto* credit2 = makeLabel(m_frame1, QStringLiteral("lblCredit2"), credits::copyrightLine(),
-                              layout::font(8.25), Qt::black);
+    auto* credit2 = layout::colouredLabel(m_frame1, QStringLiteral("lblCredit2"),
+                                          credits::copyrightLine(), layout::font(8.25), Qt::black);
     credit2->setAlignment(Qt::AlignCenter);
     layout::place(credit2, 240, 4080, 6735, 375);
     credit2->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,6 +1,7 @@
 #include "app/layout.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 namespace layout {
@@ -14,6 +15,17 @@ QFont font(double points, bool bold, bool italic) {
     f.setBold(bold);
     f.setItalic(italic);
     return f;
+}
+
+QLabel* colouredLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,
+                      const QColor& color) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(font);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
+    return l;
 }
 
 void place(QWidget* w, int left, int top, int width, int height) {

@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QRect>
 
+class QColor;
+class QLabel;
+class QString;
 class QWidget;
 
 // Windows are laid out in twips, as their descriptions give them, at 15
@@ -15,6 +18,10 @@ constexpr QRect rect(int left, int top, int width, int height) {
 }
 
 QFont font(double points, bool bold = false, bool italic = false);
+
+// A label named name, in the font and text colour given.
+QLabel* colouredLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,
+                      const QColor& color);
 
 // Places w at left,top with the given size, all in twips.
 void place(QWidget* w, int left, int top, int width, int height);

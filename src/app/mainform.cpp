@@ -27,15 +27,11 @@
 
 namespace {
 
+// The main window's labels stand centred in their boxes.
 QLabel* colouredLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,
                       const QColor& color) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setFont(font);
+    QLabel* l = layout::colouredLabel(parent, name, text, font, color);
     l->setAlignment(Qt::AlignCenter);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
     return l;
 }
 
