@@ -213,10 +213,10 @@ TEST(StartUp, AParametersFileThatCannotBeWrittenIsToldOnce) {
     }
     const QStringList told = t.ui().messages();
     ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
-    EXPECT_TRUE(told.first().startsWith("Impossibile scrivere il file dei parametri " +
-                                        t.home() + "Verifex.ini"))
+    EXPECT_TRUE(told.first().startsWith("Impossibile scrivere il file dei parametri " + t.home() +
+                                        "Verifex.ini"))
         << told.first().toStdString();
-    EXPECT_EQ(t.read("Verifex.ini"), "1 0 0"); // nothing half-written replaced it
+    EXPECT_EQ(t.read("Verifex.ini"), "1 0 0");  // nothing half-written replaced it
     EXPECT_EQ(t.app().state().WriteResults, 1); // the defaults hold for this run
 }
 
