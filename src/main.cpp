@@ -8,6 +8,7 @@
 #include "bank/bankcheck.h"
 #include "core/programfolder.h"
 #include "core/randomsource.h"
+#include "review/classreportcommand.h"
 #include "testrun/resultsdump.h"
 
 #include <QApplication>
@@ -46,8 +47,8 @@ struct Options {
                        "Uscita 0 senza avvisi, 1 con avvisi, 2 se il file non si può leggere."),
         QStringLiteral("FILE")};
     QCommandLineOption format{QStringLiteral("format"),
-                              QStringLiteral("Formato dell'uscita: csv per --dump-results, tsv "
-                                             "per --check-bank."),
+                              QStringLiteral("Formato dell'uscita: csv per --dump-results e "
+                                             "--class-report, tsv per --check-bank."),
                               QStringLiteral("FMT")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Mostra questo aiuto.")};
@@ -93,6 +94,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Verifex: test a scelta multipla in classe, uno studente alla volta."));
     parser.addOptions({o.home, o.setMaster, o.setUnlock, o.dumpResults, o.checkBank, o.format,
                        o.help, o.version});
+    ClassReportCommand::addOptions(parser);
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
 
@@ -106,6 +108,9 @@ int main(int argc, char* argv[]) {
         QTextStream(stdout) << "verifex 2.1" << Qt::endl;
         return 0;
     }
+
+    if (ClassReportCommand::requested(parser))
+        return ClassReportCommand::run(parser, argc, argv);
 
     if (parser.isSet(o.dumpResults)) {
         QCoreApplication core(argc, argv);
