@@ -1,5 +1,6 @@
 // Verifex: multiple-choice tests in the classroom.
 #include "app/app.h"
+#include "app/credits.h"
 #include "app/formregistry.h"
 #include "app/layout.h"
 #include "app/mainform.h"
@@ -50,6 +51,9 @@ struct Options {
                               QStringLiteral("Formato dell'uscita: csv per --dump-results e "
                                              "--class-report, tsv per --check-bank."),
                               QStringLiteral("FMT")};
+    QCommandLineOption master{QStringLiteral("master"),
+                              QStringLiteral("Mostra il pulsante Master nella finestra principale: "
+                                             "con la password master si apre \"Converti\".")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Mostra questo aiuto.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
@@ -93,7 +97,7 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral("Verifex: test a scelta multipla in classe, uno studente alla volta."));
     parser.addOptions({o.home, o.setMaster, o.setUnlock, o.dumpResults, o.checkBank, o.format,
-                       o.help, o.version});
+                       o.master, o.help, o.version});
     ClassReportCommand::addOptions(parser);
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
@@ -105,7 +109,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (parser.isSet(o.version)) {
-        QTextStream(stdout) << "verifex 2.1" << Qt::endl;
+        QTextStream(stdout) << "verifex " << credits::versionText() << Qt::endl;
         return 0;
     }
 
@@ -176,6 +180,7 @@ int main(int argc, char* argv[]) {
         return fail(QStringLiteral("impossibile creare la cartella del programma."));
 
     App app(home, std::make_unique<QtUi>(), std::make_unique<RandomSource>());
+    app.forms().mainForm()->showMasterButton(parser.isSet(o.master));
     if (!app.forms().mainForm()->startUp())
         return 0;
     return QApplication::exec();
