@@ -545,6 +545,15 @@ QString savePath(Ui& ui, const QString& title, const QString& suggested, const Q
     return path;
 }
 
+// Where a saved overview is offered to go: RIS/ beside the results file,
+// with the students' workbooks. An ".xls" in the test folder itself would
+// be listed as a bank.
+QString saveFolder(const QString& resultsPath) {
+    const QDir dir = QFileInfo(resultsPath).dir();
+    const QString ris = dir.filePath(QStringLiteral("RIS"));
+    return QDir().mkpath(ris) ? ris : dir.path();
+}
+
 } // namespace
 
 void Riepilogo::command4Click() {
@@ -557,7 +566,8 @@ void Riepilogo::command4Click() {
     const QFileInfo file(m_path);
     const QString path =
         savePath(m_app.ui(), QStringLiteral("Salva il riepilogo come cartella di lavoro"),
-                 file.dir().filePath(file.completeBaseName() + QStringLiteral("_riepilogo.xls")),
+                 QDir(saveFolder(m_path))
+                     .filePath(file.completeBaseName() + QStringLiteral("_riepilogo.xls")),
                  QStringLiteral("Cartella di lavoro Excel (*.xls)"), QStringLiteral("xls"));
     if (path.isEmpty())
         return;
@@ -577,8 +587,9 @@ void Riepilogo::command5Click() {
         m_app.ui(),
         questions ? QStringLiteral("Salva le domande in CSV")
                   : QStringLiteral("Salva gli allievi in CSV"),
-        file.dir().filePath(file.completeBaseName() + (questions ? QStringLiteral("_domande.csv")
-                                                                 : QStringLiteral("_allievi.csv"))),
+        QDir(saveFolder(m_path))
+            .filePath(file.completeBaseName() + (questions ? QStringLiteral("_domande.csv")
+                                                           : QStringLiteral("_allievi.csv"))),
         QStringLiteral("File CSV (*.csv)"), QStringLiteral("csv"));
     if (path.isEmpty())
         return;

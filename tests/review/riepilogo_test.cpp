@@ -291,6 +291,9 @@ TEST(Riepilogo, SavesBothTablesAsAWorkbookInTheOrderShown) {
     child<QTableWidget>(w, "GridAllievi")->sortItems(1, Qt::AscendingOrder);
     t.ui().files.push_back(t.path("riepilogo")); // no suffix: ".xls" is added
     child<QPushButton>(w, "Command4")->click();
+    // Offered beside the students' workbooks: an ".xls" among the banks
+    // would be listed as a bank.
+    EXPECT_EQ(t.ui().calls.last().text, t.path("TEST/RIS/STORIA_riepilogo.xls"));
     QString error;
     const auto book = XlsReader::read(t.path("riepilogo.xls"), &error);
     ASSERT_TRUE(book) << error.toStdString();
