@@ -352,7 +352,9 @@ void TestRun::finish() {
     m_form.timer2()->stop();
     const QString prompt = QStringLiteral("Attenzione! FINE TEST! Attendere il Professore");
     for (;;) {
-        const std::optional<QString> word = m_app.ui().inputBox(prompt);
+        // Typed in front of the student who has just finished: hidden.
+        const std::optional<QString> word =
+            m_app.ui().inputBox(prompt, QString(), QString(), Ui::Echo::Password);
         if (word && !word->isEmpty() && m_app.secrets().checkUnlockWord(*word))
             break;
     }

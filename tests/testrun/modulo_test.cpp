@@ -583,8 +583,8 @@ TEST(RunTest, TheUnlockPromptAsksUntilTheWordInAnyCase) {
     student.sit();
     int prompts = 0;
     for (const FakeUi::Call& c : room.ui().calls)
-        prompts += c.kind == "input" && c.text == kPrompt;
-    EXPECT_EQ(prompts, 4);
+        prompts += c.kind == "input" && c.text == kPrompt && c.hidden;
+    EXPECT_EQ(prompts, 4); // each one hiding what the teacher types
     EXPECT_TRUE(room.ui().inputs.empty());
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->resultsButton()->isEnabled());
