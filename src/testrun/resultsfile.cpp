@@ -211,6 +211,9 @@ ResultsFile::ReadOutcome ResultsFile::LeggeAllievo(ResultsStream& stream, Shared
     if (outcome.record == 0)
         return outcome;
 
+    // The tables now hold the record, no longer the bank the set-up loaded.
+    state.LoadedBank.clear();
+
     state.ClassName = header.className;
     state.ExerciseDate = header.exerciseDate;
     state.TestName = header.testName;

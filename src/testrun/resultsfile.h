@@ -96,6 +96,7 @@ public:
     // CorrectCount, Score, Grade, MaxScore, and for each question i of the
     // record QuestionText(i), QuestionWeight(i), GivenAnswer(i),
     // CorrectAnswer(i) and AnswerText(i, GivenAnswer(i)) (not stored when the
-    // given answer is outside 0..10). Other slots keep what they held.
+    // given answer is outside 0..10). Other slots keep what they held;
+    // LoadedBank is emptied, so the next set-up loads its bank again.
     static ReadOutcome LeggeAllievo(ResultsStream& stream, SharedState& state);
 };
