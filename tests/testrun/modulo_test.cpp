@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QTest>
 #include <QTextEdit>
@@ -96,7 +97,9 @@ TEST(RunTest, ScoresEachWayOfAnswering) {
         student.sit();
 
         const SharedState& s = room.state();
-        EXPECT_EQ(room.form()->text5()->text(), c.shown);
+        // Points shown take the system's decimal separator ("0,5" in Italian).
+        EXPECT_EQ(room.form()->text5()->text(),
+                  QString(c.shown).replace(u'.', QLocale::system().decimalPoint()));
         EXPECT_DOUBLE_EQ(s.Score.toDouble(), c.score);
         EXPECT_EQ(s.CorrectCount, c.right);
         EXPECT_EQ(s.CorrectAnswer[1].toText(), c.correctAfter);
