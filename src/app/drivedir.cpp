@@ -182,11 +182,10 @@ void DriveDir::drive1Change(int index) {
 }
 
 void DriveDir::command1Click() {
-    // Nothing opened yet: the folder on show is the one the teacher sees chosen.
-    QString chosen = m_app.state().ChosenDir.toText();
-    if (chosen.isEmpty())
-        chosen = m_current;
-    m_app.state().TestDir = programfolder::withSlash(chosen);
+    // The folder "Directory Scelta" shows: the one opened in this chooser, or
+    // the one it stands on when nothing was opened yet. ChosenDir may still
+    // hold a folder opened in a chooser that was closed by its close box.
+    m_app.state().TestDir = programfolder::withSlash(m_current);
     m_accepted = true;
     hide();
 }

@@ -37,6 +37,12 @@ constexpr Row kRows[] = {
     {6120, 9, "Controllo tempo"},
 };
 
+// A time box shows the limit in use, so that "&O K" keeps it; 15 minutes and
+// 120 seconds are offered while there is none a bar could count.
+QString limitText(const NumText& stored, int offered) {
+    return QString::number(TimeLimit::fromValue(stored).value_or(offered));
+}
+
 } // namespace
 
 Parametri::Parametri(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
@@ -65,14 +71,14 @@ Parametri::Parametri(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     m_label2 = new QLabel(QStringLiteral("Tempo Max TEST(min)"), this);
     m_label2->setObjectName(QStringLiteral("Label2"));
     layout::place(m_label2, 720, 6720, 1695, 255);
-    m_text1 = new QLineEdit(QStringLiteral("15"), this);
+    m_text1 = new QLineEdit(limitText(app.state().MaxTestMinutes, 15), this);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setAccessibleName(m_label2->text());
     layout::place(m_text1, 2520, 6720, 375, 285);
     m_label3 = new QLabel(QStringLiteral("Tempo Max Dom. (sec)"), this);
     m_label3->setObjectName(QStringLiteral("Label3"));
     layout::place(m_label3, 3240, 6735, 1695, 255);
-    m_text2 = new QLineEdit(QStringLiteral("120"), this);
+    m_text2 = new QLineEdit(limitText(app.state().MaxQuestionSeconds, 120), this);
     m_text2->setObjectName(QStringLiteral("Text2"));
     m_text2->setAccessibleName(m_label3->text());
     layout::place(m_text2, 5040, 6720, 375, 285);

@@ -65,10 +65,11 @@ bool QtUi::askOkCancel(const QString& text, const QString& title, Icon icon) {
 }
 
 std::optional<QString> QtUi::inputBox(const QString& prompt, const QString& title,
-                                      const QString& initial) {
+                                      const QString& initial, Echo echo) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), titleOr(title), prompt,
-                                               QLineEdit::Normal, initial, &ok);
+    const QString text = QInputDialog::getText(
+        parentWindow(), titleOr(title), prompt,
+        echo == Echo::Password ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;

@@ -14,7 +14,7 @@ public:
     bool askYesNo(const QString& text, const QString& title, Icon icon) override;
     bool askOkCancel(const QString& text, const QString& title, Icon icon) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
-                                    const QString& initial) override;
+                                    const QString& initial, Echo echo) override;
     void beep() override;
     void playSound(const QString& path) override;
     bool printerDialog(QPrinter* printer) override;

@@ -50,6 +50,10 @@ struct SharedState {
     // grade the next test against it.
     PerQuestion<QString> ExpectedAnswer;
     PerQuestion<QString> ExpectedAnswerOf;
+    // The bank file the tables were loaded from by the set-up; empty before
+    // the first load and once a record read from a results file has replaced
+    // them.
+    QString LoadedBank;
 
     // Parameters: a flag is on when it holds 1 (a checked box).
     qint16 ConfigItem1 = 0;

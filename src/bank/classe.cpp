@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,13 @@
 namespace {
 
 const QString kBankPattern = QStringLiteral("*.XLS");
+
+// The file a bank name stands for in TestDir, found ignoring case.
+QString bankFile(const SharedState& s, const QString& name) {
+    const QString fileName = name + QStringLiteral(".XLS");
+    const QString found = filelookup::findNoCase(s.TestDir, fileName);
+    return found.isEmpty() ? s.TestDir + fileName : found;
+}
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, double points = 8.25) {
     auto* l = new QLabel(text, parent);
@@ -133,17 +141,25 @@ Classe* Classe::open(App& app) {
 
 void Classe::text1Change(const QString& text) { m_app.state().ClassName = text; }
 
-void Classe::combo1Click() { loadBank(); }
+void Classe::combo1Click() { loadBank(m_combo1->currentText(), true); }
 
-bool Classe::loadBank() {
+bool Classe::loadBank(const QString& name, bool showCount) {
     SharedState& s = m_app.state();
-    // An empty name means nothing was ever chosen: the loader then only reseeds.
-    if (!s.TestName.isEmpty())
-        s.TestName = m_combo1->currentText();
+    if (name.trimmed().isEmpty()) {
+        // No name is no bank: the same message as for a bank that is missing.
+        m_app.ui().message(BankLoader::unreadableMessage(s.TestDir + QStringLiteral(".XLS")),
+                           QString(), Ui::Icon::Critical);
+        return false;
+    }
+    const QString before = s.TestName;
+    s.TestName = name;
     m_app.results().close();
     setCursor(Qt::WaitCursor);
-    const BankLoadResult result = BankLoader::load(s, m_app.random(), [this](int count) {
-        m_text3->setText(QString::number(count));
+    const BankLoadResult result = BankLoader::load(s, m_app.random(), [&](int count) {
+        if (showCount) {
+            m_countShown = QString::number(count);
+            m_text3->setText(m_countShown);
+        }
         // Big banks: keep the running count moving on screen.
         if (count % 50 == 0)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -152,31 +168,51 @@ bool Classe::loadBank() {
     if (!result.message.isEmpty())
         m_app.ui().message(result.message, QString(),
                            result.read() ? Ui::Icon::Warning : Ui::Icon::Critical);
-    return result.status != BankLoadResult::Status::Unreadable;
+    if (result.status == BankLoadResult::Status::Unreadable) {
+        // Nothing was loaded: the tables still belong to the earlier name.
+        s.TestName = before;
+        return false;
+    }
+    s.LoadedBank = result.path;
+    return true;
 }
 
 void Classe::command1Click() {
     SharedState& s = m_app.state();
     m_app.random().seedFromClock();
-    s.TestName = m_combo1->currentText();
+    const QString name = m_combo1->currentText();
+
+    // The tables hold no bank, or another one than the name typed: load it.
+    // A number the teacher typed stays; a count an earlier load wrote follows
+    // the new bank.
+    if (s.QuestionCount == 0 || s.LoadedBank.isEmpty() || bankFile(s, name) != s.LoadedBank) {
+        const QString typed = m_text3->text();
+        if (!loadBank(name, typed.trimmed().isEmpty() || typed == m_countShown))
+            return;
+    }
+    s.TestName = name;
     s.ExerciseDate = m_text2->text();
     s.ClassName = m_text1->text();
-
-    if (s.QuestionCount == 0 && !loadBank())
-        return;
 
     if (s.RandomOrder == 1)
         TestSetup::reorder(s, m_app.random());
     TestSetup::cut(s, m_text3->text());
     TestSetup::computeMaxScore(s);
 
-    if (s.WriteResults == 1 && !ResultsFile::start(m_app.results(), s)) {
-        m_app.ui().message(QStringLiteral("Impossibile creare il file dei risultati %1.\n"
-                                          "Controllare la cartella oppure togliere "
-                                          "\"Scrittura dei Risultati su file\" nei Parametri.")
-                               .arg(ResultsFile::path(s)),
-                           QString(), Ui::Icon::Critical);
-        return;
+    if (s.WriteResults == 1) {
+        const QString file = ResultsFile::path(s);
+        QString keptAs;
+        if (!ResultsFile::start(m_app.results(), s, &keptAs)) {
+            m_app.ui().message(QStringLiteral("Impossibile creare il file dei risultati %1.\n"
+                                              "Controllare la cartella oppure togliere "
+                                              "\"Scrittura dei Risultati su file\" nei "
+                                              "Parametri.")
+                                   .arg(file),
+                               QString(), Ui::Icon::Critical);
+            return;
+        }
+        if (!keptAs.isEmpty())
+            tellKept(file, keptAs);
     }
 
     s.TestLoaded = NumText::int16(1);
@@ -184,4 +220,10 @@ void Classe::command1Click() {
     main->testButton()->setEnabled(true);
     main->listButton()->setEnabled(true);
     hide();
+}
+
+void Classe::tellKept(const QString& from, const QString& keptAs) {
+    m_app.ui().message(QStringLiteral("I risultati già scritti in %1 sono conservati in %2.")
+                           .arg(QFileInfo(from).fileName(), keptAs),
+                       QString(), Ui::Icon::Information);
 }

@@ -28,9 +28,13 @@ public slots:
     void command1Click();
 
 private:
-    // Loads the bank named in the combo; false, after telling the teacher,
-    // when its file cannot be read.
-    bool loadBank();
+    // Loads the bank name names; false, after telling the teacher, when there
+    // is no name or its file cannot be read, and then the tables and TestName
+    // are as they were. The running count goes into "Numero Domande" only
+    // when showCount is set.
+    bool loadBank(const QString& name, bool showCount);
+    // Says where an earlier results file went, when the set-up kept it aside.
+    void tellKept(const QString& from, const QString& keptAs);
 
     App& m_app;
     QLineEdit* m_text1 = nullptr;
@@ -38,4 +42,5 @@ private:
     QLineEdit* m_text3 = nullptr;
     QComboBox* m_combo1 = nullptr;
     CommandButton* m_command1 = nullptr;
+    QString m_countShown; // what the last load wrote into "Numero Domande"
 };

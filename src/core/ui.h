@@ -13,6 +13,8 @@ class QPrinter;
 class Ui {
 public:
     enum class Icon { None, Information, Warning, Critical, Question };
+    // Password hides what is typed, for a secret typed in front of others.
+    enum class Echo { Normal, Password };
 
     virtual ~Ui() = default;
 
@@ -25,7 +27,8 @@ public:
                              Icon icon = Icon::Question) = 0;
     // Nothing when the user cancels.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title = QString(),
-                                            const QString& initial = QString()) = 0;
+                                            const QString& initial = QString(),
+                                            Echo echo = Echo::Normal) = 0;
     virtual void beep() = 0;
     // Plays a sound file asynchronously; a missing file or no device is silent.
     virtual void playSound(const QString& path) = 0;

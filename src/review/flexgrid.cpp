@@ -3,8 +3,10 @@
 #include "app/layout.h"
 #include "review/reviewtable.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QProxyStyle>
+#include <algorithm>
 
 namespace {
 
@@ -15,7 +17,7 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
         if (metric == PM_HeaderMargin)
-            return 1;
+            return FlexGrid::kHeadingRoom;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
@@ -44,14 +46,22 @@ void FlexGrid::setTable(const ReviewTable& table) {
     setColumnCount(table.columns);
     setRowCount(kFixedRows + int(table.rows.size()));
 
+    // A heading reads whole: its column is never narrower than the heading
+    // with a little room at each side, as the results grid's number columns
+    // have at their widths ("N.D" does not fit the list's 300 twips).
+    const QFontMetrics headingMetrics(horizontalHeader()->font());
     QStringList labels;
     for (int c = 0; c < table.columns; ++c) {
         const QString heading = c < table.headings.size() ? table.headings[c] : QString();
         labels << heading;
+        const int needed =
+            heading.isEmpty() ? 0 : headingMetrics.horizontalAdvance(heading) + 2 * kHeadingRoom;
         if (!heading.isEmpty())
             setItem(0, c, new QTableWidgetItem(heading));
         if (c < table.widths.size())
-            setColumnWidth(c, layout::px(table.widths[c]));
+            setColumnWidth(c, std::max(layout::px(table.widths[c]), needed));
+        else if (needed > 0)
+            setColumnWidth(c, needed); // a headed column with no width of its own
     }
     setHorizontalHeaderLabels(labels);
     setRowHidden(0, true);

@@ -12,6 +12,8 @@ class FlexGrid : public QTableWidget {
     Q_OBJECT
 public:
     static constexpr int kFixedRows = 1;
+    // Pixels kept free at each side of a heading: the heading margin.
+    static constexpr int kHeadingRoom = 1;
 
     explicit FlexGrid(QWidget* parent = nullptr);
 

@@ -90,8 +90,15 @@ void TestRun::run() {
     m_s.GoBack = NumText::boolean(false);
     m_s.GoForward = NumText::boolean(false);
     const int count = std::clamp(int(m_s.QuestionCount), 0, SharedState::kMaxQuestions);
-    for (int q = 1; q <= count; ++q)
+    for (int q = 1; q <= count; ++q) {
         m_s.GivenAnswer[q] = 0;
+        OpenAnswer::restoreExpected(m_s, q);
+        // Slots past the question's answers may still hold another bank's
+        // texts: the window shows none of them, and no number may name one.
+        const int answers = std::clamp(int(m_s.AnswerCount[q].toInt16()), 0, TestForm::kRows);
+        for (int a = answers + 1; a < SharedState::kAnswerSlots; ++a)
+            m_s.AnswerText[q][a].clear();
+    }
 
     m_form.setTestRunning(true);
     if (m_s.TimeControl == 1) {
@@ -203,6 +210,13 @@ bool TestRun::askAndScore(int q) {
         given = 0;
         showModal(&m_form);
 
+        if (m_s.EndTestRequested == 1) {
+            // The question on screen is not scored: it is recorded as not
+            // answered, like the questions after it.
+            m_s.EndTestRequested = 0;
+            given = 0;
+            return false;
+        }
         if (m_open) {
             m_typed = OpenAnswer::typed(m_form.text4()->text());
             given = m_typed.isEmpty() ? 0 : 1;
@@ -213,10 +227,6 @@ bool TestRun::askAndScore(int q) {
                 m_s.AnswerText[q][1].clear();
             if (given == 0)
                 m_s.CorrectAnswer[q] = NumText::int16(OpenAnswer::kWrong);
-        }
-        if (m_s.EndTestRequested == 1) {
-            m_s.EndTestRequested = 0;
-            return false; // the question on screen is not scored
         }
         m_form.hide();
         if (m_s.GoForward.toBool() || m_s.GoBack.toBool())
@@ -352,7 +362,9 @@ void TestRun::finish() {
     m_form.timer2()->stop();
     const QString prompt = QStringLiteral("Attenzione! FINE TEST! Attendere il Professore");
     for (;;) {
-        const std::optional<QString> word = m_app.ui().inputBox(prompt);
+        // Typed in front of the student who has just finished: hidden.
+        const std::optional<QString> word =
+            m_app.ui().inputBox(prompt, QString(), QString(), Ui::Echo::Password);
         if (word && !word->isEmpty() && m_app.secrets().checkUnlockWord(*word))
             break;
     }

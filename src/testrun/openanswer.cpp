@@ -14,6 +14,13 @@ OpenAnswer::Match OpenAnswer::evaluate(const QString& expected, const QString& t
     return Match::Wrong;
 }
 
+void OpenAnswer::restoreExpected(SharedState& s, int q) {
+    if (!s.AnswerCount.at(q).equals(0) || !s.CorrectAnswer.at(q).isNumber())
+        return;
+    if (!s.ExpectedAnswerOf.at(q).isNull() && s.ExpectedAnswerOf.at(q) == s.QuestionText.at(q))
+        s.CorrectAnswer.at(q) = NumText::text(s.ExpectedAnswer.at(q));
+}
+
 QString OpenAnswer::expected(SharedState& s, int q) {
     const NumText& correct = s.CorrectAnswer.at(q);
     if (!correct.isNumber()) {

@@ -27,4 +27,10 @@ public:
     // text again and not against the code. A code read back from a results
     // file, for a question never graded in this run, is all there is.
     static QString expected(SharedState& state, int q);
+
+    // Puts the bank's text back into CorrectAnswer of open question q when a
+    // test has replaced it by a code, so that the next test starts as the
+    // bank does: graded against the text, and recording the text for a
+    // question it never reaches.
+    static void restoreExpected(SharedState& state, int q);
 };

@@ -3,9 +3,11 @@
 #include "app/sharedstate.h"
 #include "core/filelookup.h"
 #include "core/numrules.h"
+#include "core/textfile.h"
 #include "testrun/resultsreader.h"
 #include "testrun/resultsstream.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -118,9 +120,42 @@ QStringList ResultsFile::recordLines(const SharedState& state) {
     return lines;
 }
 
-bool ResultsFile::start(ResultsStream& stream, const SharedState& state) {
+std::optional<QString> ResultsFile::keepEarlier(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();
+    const auto lines = textfile::readLines(path);
+    if (!lines)
+        return std::nullopt; // unreadable: it may hold records, so it stays
+    bool records = false;
+    for (qsizetype i = 4; i < lines->size() && !records; ++i)
+        records = !lines->at(i).trimmed().isEmpty();
+    if (!records)
+        return QString();
+
+    QString base = info.fileName();
+    if (base.endsWith(QLatin1String(".RST"), Qt::CaseInsensitive))
+        base.chop(4);
+    const QString stamp = info.lastModified().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString dir = info.absolutePath() + u'/';
+    QString kept = dir + base + u'_' + stamp + QStringLiteral(".RST");
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = dir + base + u'_' + stamp + QStringLiteral("_%1.RST").arg(n);
+    if (!QFile::rename(path, kept))
+        return std::nullopt;
+    return kept;
+}
+
+bool ResultsFile::start(ResultsStream& stream, const SharedState& state, QString* keptAs) {
     stream.close();
-    if (!stream.create(path(state)))
+    const QString file = path(state);
+    const std::optional<QString> kept = keepEarlier(file);
+    if (!kept)
+        return false;
+    if (keptAs)
+        *keptAs = *kept;
+    // Once the earlier file is aside, the new one takes the name as given.
+    if (!stream.create(kept->isEmpty() ? file : path(state)))
         return false;
     if (stream.append(headerLines(state)))
         return true;
@@ -188,6 +223,9 @@ ResultsFile::ReadOutcome ResultsFile::LeggeAllievo(ResultsStream& stream, Shared
     outcome.damaged = !outcome.problem.isEmpty();
     if (outcome.record == 0)
         return outcome;
+
+    // The tables now hold the record, no longer the bank the set-up loaded.
+    state.LoadedBank.clear();
 
     state.ClassName = header.className;
     state.ExerciseDate = header.exerciseDate;

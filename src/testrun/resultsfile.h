@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class ResultsStream;
 struct SharedState;
@@ -61,10 +62,19 @@ public:
     static QStringList headerLines(const SharedState& state);
     static QStringList recordLines(const SharedState& state);
 
-    // Starts the file afresh at the set-up: closes the stream, replaces any
-    // earlier file with the header, leaves the stream open for appending.
-    // False when the file cannot be written (the stream is then closed).
-    static bool start(ResultsStream& stream, const SharedState& state);
+    // Starts the file afresh at the set-up: closes the stream, writes the
+    // header to a new file, leaves the stream open for appending. An earlier
+    // file that holds records is kept aside first (keepEarlier); keptAs then
+    // gets its new path. False when the file cannot be written, or an earlier
+    // one cannot be kept (the stream is then closed and nothing is lost).
+    static bool start(ResultsStream& stream, const SharedState& state, QString* keptAs = nullptr);
+
+    // Results already written are never emptied: a file at path that holds
+    // anything past its four header lines is renamed, in its folder, to its
+    // name followed by the time it was last written ("STORIA_2026-12-15_10-40-12.RST"),
+    // so that it stays a results file of its own. The new path; empty when
+    // there was nothing to keep; nothing when the file could not be renamed.
+    static std::optional<QString> keepEarlier(const QString& path);
 
     // Appends the record of the test just ended, flushed and synced to disk.
     // A closed stream (after a bank load, a record read, the conversion or
@@ -88,6 +98,7 @@ public:
     // CorrectCount, Score, Grade, MaxScore, and for each question i of the
     // record QuestionText(i), QuestionWeight(i), GivenAnswer(i),
     // CorrectAnswer(i) and AnswerText(i, GivenAnswer(i)) (not stored when the
-    // given answer is outside 0..10). Other slots keep what they held.
+    // given answer is outside 0..10). Other slots keep what they held;
+    // LoadedBank is emptied, so the next set-up loads its bank again.
     static ReadOutcome LeggeAllievo(ResultsStream& stream, SharedState& state);
 };

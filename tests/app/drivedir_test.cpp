@@ -110,3 +110,32 @@ TEST(DriveDir, PickingADriveMovesToItsRoot) {
     d->command1Click();
     EXPECT_EQ(app.state().TestDir, "/");
 }
+
+TEST(DriveDir, NothingOpenedBelongsToEachOpening) {
+    KeepCurrentFolder keep;
+    TestHome t;
+    QDir().mkpath(t.path("x/y"));
+    QDir::setCurrent(t.path("x"));
+    App& app = t.app();
+    app.state().TestDir = "/prima/";
+
+    // Open x/y, then leave by the close box.
+    whenModal([&](QWidget* w) {
+        auto* d = qobject_cast<DriveDir*>(w);
+        ASSERT_TRUE(d);
+        d->openFolder(t.path("x/y"));
+        d->close();
+    });
+    EXPECT_FALSE(DriveDir::choose(app));
+    EXPECT_EQ(app.state().TestDir, "/prima/");
+
+    // A new chooser shows x as chosen: "&O K" takes x, not the y of before.
+    QString shown;
+    whenModal([&](QWidget* w) {
+        shown = child<QLabel>(w, "Label2")->text();
+        child<QPushButton>(w, "Command1")->click();
+    });
+    EXPECT_TRUE(DriveDir::choose(app));
+    EXPECT_EQ(shown, QDir::currentPath());
+    EXPECT_EQ(app.state().TestDir, QDir::currentPath() + "/");
+}

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -159,9 +160,54 @@ TEST(StartUp, CompleteFileShowsItsFlagsAndTheTimeBoxes) {
     EXPECT_TRUE(child<QLineEdit>(p, "Text2")->isVisible());
     EXPECT_TRUE(child<QLabel>(p, "Label2")->isVisible());
     EXPECT_TRUE(child<QLabel>(p, "Label3")->isVisible());
-    EXPECT_EQ(child<QLineEdit>(p, "Text1")->text(), "15");
-    EXPECT_EQ(child<QLineEdit>(p, "Text2")->text(), "120");
+    // The boxes show the stored limits, so "&O K" keeps them.
+    EXPECT_EQ(child<QLineEdit>(p, "Text1")->text(), "30");
+    EXPECT_EQ(child<QLineEdit>(p, "Text2")->text(), "45");
     EXPECT_TRUE(app.state().MaxTestMinutes.equals(30));
+}
+
+TEST(StartUp, StoredTimeLimitsSurviveOkAfterARestart) {
+    TestHome t;
+    t.write("Verifex.ini", line({" 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ",
+                                 " 1 ", " 0 ", " 1 "},
+                                " 30 ", " 45 "));
+    ASSERT_TRUE(startPastSplash(t));
+    App& app = t.app();
+    MainForm* m = app.forms().mainForm();
+    m->command5Click();
+    Parametri* p = app.forms().parametri();
+    QTest::mouseClick(p->box(7), Qt::LeftButton); // only "Suoni" changes
+    child<QPushButton>(p, "Command1")->click();
+    ASSERT_FALSE(p->isVisible());
+    const QByteArray expected =
+        line({" 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ", " 0 ", " 0 ", " 1 "},
+             " 30 ", " 45 ");
+    EXPECT_EQ(t.read("Verifex.ini"), expected);
+
+    // A window made again after its close box keeps showing them.
+    QPointer<Parametri> old(p);
+    p->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(old.isNull());
+    m->command5Click();
+    p = app.forms().parametri();
+    EXPECT_EQ(child<QLineEdit>(p, "Text1")->text(), "30");
+    EXPECT_EQ(child<QLineEdit>(p, "Text2")->text(), "45");
+    child<QPushButton>(p, "Command1")->click();
+    EXPECT_EQ(t.read("Verifex.ini"), expected);
+}
+
+TEST(StartUp, LimitsNoBarCanCountOfferTheUsualOnes) {
+    for (const char* limits : {" 2.5 ", " 0 ", "abc", " 40000 "}) {
+        TestHome t;
+        t.write("Verifex.ini", line({" 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ",
+                                     " 1 ", " 0 ", " 1 "},
+                                    limits, limits));
+        ASSERT_TRUE(startPastSplash(t));
+        Parametri* p = t.app().forms().parametri();
+        EXPECT_EQ(child<QLineEdit>(p, "Text1")->text(), "15") << limits;
+        EXPECT_EQ(child<QLineEdit>(p, "Text2")->text(), "120") << limits;
+    }
 }
 
 TEST(StartUp, RecoveryTable) {

@@ -5,6 +5,7 @@
 #include "app/formregistry.h"
 #include "app/mainform.h"
 #include "app/sharedstate.h"
+#include "bank/bankloader.h"
 #include "bank/classe.h"
 #include "core/numrules.h"
 #include "testhome.h"
@@ -12,7 +13,9 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -212,4 +215,138 @@ TEST(Classe, WithNoBankTheChooserComesFirstAndCanBeLeft) {
     ASSERT_TRUE(c);
     EXPECT_EQ(t.app().state().TestDir, t.path("altrove/"));
     EXPECT_EQ(child<QComboBox>(c, "Combo1")->itemText(0), "Fisica");
+}
+
+TEST(Classe, AnEmptiedBankNameIsAMissingBankAndNothingStarts) {
+    // Fresh, and with a bank loaded and its results file started before.
+    for (bool loadedBefore : {false, true}) {
+        Classroom c;
+        Classe* w = c.open();
+        auto* ok = child<QPushButton>(w, "Command1");
+        const SharedState& s = c.t.app().state();
+        if (loadedBefore) {
+            ok->click();
+            ASSERT_EQ(s.TestName, "GENERAL");
+            c.open();
+        }
+        c.t.app().forms().mainForm()->testButton()->setEnabled(false);
+        c.t.ui().calls.clear();
+        child<QComboBox>(w, "Combo1")->setEditText("");
+        ok->click();
+        ASSERT_EQ(c.t.ui().messages().size(), 1) << loadedBefore;
+        EXPECT_EQ(c.t.ui().messages().first(), BankLoader::unreadableMessage(s.TestDir + ".XLS"));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(c.t.app().forms().mainForm()->testButton()->isEnabled());
+        EXPECT_FALSE(c.t.exists("TEST/.RST"));
+        EXPECT_EQ(s.TestName, "GENERAL") << loadedBefore;
+    }
+}
+
+TEST(Classe, ATypedNameOtherThanTheLoadedBankLoadsIt) {
+    Classroom c;
+    Classe* w = c.open();
+    auto* combo = child<QComboBox>(w, "Combo1");
+    combo->setCurrentIndex(combo->findText("Geografia"));
+    w->combo1Click();
+    const SharedState& s = c.t.app().state();
+    ASSERT_EQ(s.QuestionCount, 3);
+
+    // Typed, not picked: the bank typed is the one set up.
+    combo->setEditText("storia");
+    child<QPushButton>(w, "Command1")->click();
+    EXPECT_EQ(s.TestName, "storia");
+    EXPECT_EQ(s.QuestionCount, 20);
+    EXPECT_TRUE(s.MaxScore.equals(210));
+
+    // A typed name with no bank: the message, and the loaded bank stays the
+    // one the test and its results belong to.
+    c.open();
+    c.t.ui().calls.clear();
+    combo->setEditText("MATEMATICA");
+    child<QPushButton>(w, "Command1")->click();
+    ASSERT_EQ(c.t.ui().messages().size(), 1);
+    EXPECT_TRUE(c.t.ui().messages().first().contains("MATEMATICA"));
+    EXPECT_EQ(s.TestName, "storia");
+    EXPECT_EQ(s.QuestionCount, 20);
+    EXPECT_FALSE(c.t.exists("TEST/MATEMATICA.RST"));
+
+    // The same bank in other letters is the same bank: not loaded again.
+    combo->setEditText("STORIA");
+    child<QLineEdit>(w, "Text3")->setText("4");
+    child<QPushButton>(w, "Command1")->click();
+    EXPECT_EQ(s.QuestionCount, 4);
+}
+
+TEST(Classe, TheNumberTypedIsKeptWhenOkLoadsTheBank) {
+    Classroom c;
+    Classe* w = c.open();
+    auto* text3 = child<QLineEdit>(w, "Text3");
+    text3->setFocus();
+    QTest::keyClicks(text3, "3");
+    child<QPushButton>(w, "Command1")->click(); // GENERAL, loaded by the OK
+    const SharedState& s = c.t.app().state();
+    EXPECT_EQ(s.QuestionCount, 3);
+    EXPECT_EQ(text3->text(), "3");
+    EXPECT_TRUE(s.MaxScore.equals(6));
+
+    // A count an earlier load wrote follows the bank loaded next.
+    c.open();
+    auto* combo = child<QComboBox>(w, "Combo1");
+    combo->setCurrentIndex(combo->findText("Geografia"));
+    w->combo1Click();
+    EXPECT_EQ(text3->text(), "3");
+    combo->setEditText("storia");
+    child<QPushButton>(w, "Command1")->click();
+    EXPECT_EQ(s.QuestionCount, 20);
+    EXPECT_EQ(text3->text(), "20");
+}
+
+TEST(Classe, ASecondSetUpKeepsTheResultsAlreadyWritten) {
+    Classroom c;
+    Classe* w = c.open();
+    child<QLineEdit>(w, "Text1")->setText("3B");
+    child<QLineEdit>(w, "Text2")->setText("011226");
+    auto* ok = child<QPushButton>(w, "Command1");
+    ok->click();
+    const QByteArray header = "3B\r\n\r\n011226\r\nGENERAL\r\n";
+    ASSERT_EQ(c.t.read("TEST/GENERAL.RST"), header);
+
+    // A header alone holds nothing to keep: started anew, no message.
+    c.open();
+    ok->click();
+    EXPECT_TRUE(c.t.ui().messages().isEmpty());
+    EXPECT_EQ(QDir(c.t.path("TEST")).entryList({"*.RST"}), QStringList{"GENERAL.RST"});
+
+    // A record written: the next set-up (the same day or the next) keeps it.
+    const QByteArray record = "Rossi\r\n 0 \r\n 0 \r\n0\r\n0\r\n 0 \r\n";
+    c.t.app().results().close();
+    c.t.write("TEST/GENERAL.RST", header + record);
+    const QDateTime written(QDate(2026, 12, 14), QTime(10, 40, 12));
+    {
+        QFile f(c.t.path("TEST/GENERAL.RST"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    c.open();
+    ok->click();
+    EXPECT_FALSE(w->isVisible());
+    const QString kept = "TEST/GENERAL_2026-12-14_10-40-12.RST";
+    EXPECT_EQ(c.t.read(kept), header + record);
+    EXPECT_EQ(c.t.read("TEST/GENERAL.RST"), header);
+    ASSERT_EQ(c.t.ui().messages().size(), 1);
+    EXPECT_EQ(c.t.ui().messages().first(),
+              "I risultati già scritti in GENERAL.RST sono conservati in " + c.t.path(kept) + ".");
+
+    // Kept again at the same time: a name of its own, nothing replaced.
+    c.t.app().results().close();
+    c.t.write("TEST/GENERAL.RST", header + record + record);
+    {
+        QFile f(c.t.path("TEST/GENERAL.RST"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    c.open();
+    ok->click();
+    EXPECT_EQ(c.t.read(kept), header + record);
+    EXPECT_EQ(c.t.read("TEST/GENERAL_2026-12-14_10-40-12_2.RST"), header + record + record);
 }

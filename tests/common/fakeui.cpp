@@ -35,9 +35,9 @@ bool FakeUi::askOkCancel(const QString& text, const QString& title, Icon) {
     return nextAnswer(QStringLiteral("okcancel"), text, title);
 }
 
-std::optional<QString> FakeUi::inputBox(const QString& prompt, const QString& title,
-                                        const QString&) {
-    calls.append({QStringLiteral("input"), prompt, title});
+std::optional<QString> FakeUi::inputBox(const QString& prompt, const QString& title, const QString&,
+                                        Echo echo) {
+    calls.append({QStringLiteral("input"), prompt, title, echo == Echo::Password});
     if (inputs.empty()) {
         ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
         return std::nullopt;

@@ -15,6 +15,7 @@ public:
         QString kind; // "message", "yesno", "okcancel", "input"
         QString text;
         QString title;
+        bool hidden = false; // an input box that hides what is typed
     };
 
     QList<Call> calls;
@@ -34,7 +35,7 @@ public:
     bool askYesNo(const QString& text, const QString& title, Icon icon) override;
     bool askOkCancel(const QString& text, const QString& title, Icon icon) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
-                                    const QString& initial) override;
+                                    const QString& initial, Echo echo) override;
     void beep() override { ++beeps; }
     void playSound(const QString& path) override { sounds << path; }
     bool printerDialog(QPrinter*) override { return printerAccepted; }

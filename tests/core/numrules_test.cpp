@@ -78,6 +78,19 @@ TEST(NumberText, PlainFollowsTheLocale) {
     EXPECT_EQ(plainNumber(0, c), "0");
 }
 
+// The suite runs once under C.UTF-8 and once under it_IT.UTF-8: make sure the
+// second run really shows numbers the Italian way, and files never do.
+TEST(NumberText, TheSystemLocaleIsTheOneTheTestsRunUnder) {
+    const QByteArray env = qgetenv("LC_ALL");
+    if (!env.startsWith("it_IT"))
+        GTEST_SKIP() << "not the Italian run";
+    EXPECT_EQ(QLocale::system().decimalPoint(), ",");
+    EXPECT_EQ(plainNumber(7.5), "7,5");
+    EXPECT_EQ(blankSigned(7.5), " 7.5");
+    EXPECT_DOUBLE_EQ(leadingNumber(u" 7.5"), 7.5);
+    EXPECT_DOUBLE_EQ(leadingNumber(u"7,5"), 7);
+}
+
 TEST(DateText, IsDayMonthYearInSixDigits) {
     EXPECT_EQ(dateText(QDate(2026, 12, 15)), "151226");
     EXPECT_EQ(dateText(QDate(2005, 3, 7)), "070305");

@@ -5,11 +5,13 @@
 #include "app/sharedstate.h"
 #include "review/flexgrid.h"
 #include "review/lista.h"
+#include "review/risultati.h"
 #include "reviewfixture.h"
 #include "testhome.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QPushButton>
 
 TEST(Lista, ListsEveryQuestionWithItsAnswersAndAnEmptyRow) {
@@ -68,9 +70,13 @@ TEST(Lista, ShowsTheValuesAsHeld) {
     for (int r = 0; r < expected.size(); ++r)
         for (int c = 0; c < 6; ++c)
             EXPECT_EQ(g->text(r, c), expected[r][c]) << r << "," << c;
+    // The widths given, widened where a heading would not fit them.
     const int widths[] = {20, 20, 20, 13, 467};
+    const QFontMetrics m(g->horizontalHeader()->font());
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(g->columnWidth(c), widths[c]) << c;
+        EXPECT_EQ(g->columnWidth(c), std::max(widths[c], m.horizontalAdvance(expected[0][c]) +
+                                                             2 * FlexGrid::kHeadingRoom))
+            << c;
 }
 
 TEST(Lista, IsBuiltAnewOnlyAfterItsWindowWasClosed) {
@@ -95,4 +101,31 @@ TEST(Lista, IsBuiltAnewOnlyAfterItsWindowWasClosed) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     lista->click();
     EXPECT_EQ(app.forms().find<Lista>()->grid()->rowCount(), 13);
+}
+
+TEST(Lista, EveryHeadingReadsWholeInTheWindow) {
+    TestHome t;
+    SharedState& s = t.app().state();
+    setUniformTest(s, 3, 3);
+    s.StudentName = "Rossi";
+    Lista* l = Lista::open(t.app());
+    Risultati* r = Risultati::open(t.app());
+    QCoreApplication::processEvents();
+    for (FlexGrid* g : {l->grid(), r->findChild<FlexGrid*>("Grid1")}) {
+        ASSERT_TRUE(g);
+        QHeaderView* h = g->horizontalHeader();
+        // The list's six headings fit its grid; the results' number columns do.
+        const int shown = g->objectName() == "Grid" ? 6 : 4;
+        for (int c = 0; c < shown; ++c) {
+            const QString heading = g->horizontalHeaderItem(c)->text();
+            EXPECT_GE(h->sectionSize(c),
+                      h->fontMetrics().horizontalAdvance(heading) + 2 * FlexGrid::kHeadingRoom)
+                << heading.toStdString();
+            // Within the grid as it opens, with no scrolling.
+            EXPECT_LE(h->sectionViewportPosition(c) + h->sectionSize(c), g->viewport()->width())
+                << heading.toStdString();
+        }
+    }
+    // The results keep the widths they are given: 400 twips are 27 pixels.
+    EXPECT_EQ(r->findChild<FlexGrid*>("Grid1")->columnWidth(0), 27);
 }

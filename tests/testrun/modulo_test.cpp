@@ -4,11 +4,14 @@
 #include "app/mainform.h"
 #include "core/filelookup.h"
 #include "core/numrules.h"
+#include "review/flexgrid.h"
+#include "review/risultati.h"
 #include "testrun/resultsfile.h"
 #include "testrun/resultsstream.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QTest>
 #include <QTextEdit>
@@ -94,7 +97,9 @@ TEST(RunTest, ScoresEachWayOfAnswering) {
         student.sit();
 
         const SharedState& s = room.state();
-        EXPECT_EQ(room.form()->text5()->text(), c.shown);
+        // Points shown take the system's decimal separator ("0,5" in Italian).
+        EXPECT_EQ(room.form()->text5()->text(),
+                  QString(c.shown).replace(u'.', QLocale::system().decimalPoint()));
         EXPECT_DOUBLE_EQ(s.Score.toDouble(), c.score);
         EXPECT_EQ(s.CorrectCount, c.right);
         EXPECT_EQ(s.CorrectAnswer[1].toText(), c.correctAfter);
@@ -583,8 +588,8 @@ TEST(RunTest, TheUnlockPromptAsksUntilTheWordInAnyCase) {
     student.sit();
     int prompts = 0;
     for (const FakeUi::Call& c : room.ui().calls)
-        prompts += c.kind == "input" && c.text == kPrompt;
-    EXPECT_EQ(prompts, 4);
+        prompts += c.kind == "input" && c.text == kPrompt && c.hidden;
+    EXPECT_EQ(prompts, 4); // each one hiding what the teacher types
     EXPECT_TRUE(room.ui().inputs.empty());
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->resultsButton()->isEnabled());
@@ -675,4 +680,156 @@ TEST(RunTest, AParametersWindowClosedByItsCloseBoxTurnsNoOptionOff) {
     student.sit();
     EXPECT_EQ(room.state().WriteResults, 1);
     EXPECT_TRUE(room.home.read("TEST/STORIA.RST").contains("Rossi Mario\r\n"));
+}
+
+// The question on screen when the test ends was never scored: it is recorded
+// as not answered, like the questions after it, and the results agree with
+// the counts.
+TEST(RunTest, ATestEndedEarlyRecordsTheQuestionOnScreenAsNotAnswered) {
+    const struct {
+        const char* what;
+        Question second;
+        Student::Action onSecond;
+        QByteArray secondLines; // answer text, weight, given, correct
+    } cases[] = {
+        {"open answer typed", kOpen,
+         [](QWidget* w) {
+             TestForm* f = asForm(w);
+             f->text4()->setText("Roma");
+             f->fine()->click();
+         },
+         "\r\n 1 \r\n 0 \r\n Roma \r\n"},
+        {"a number above the answers", kChoice,
+         [](QWidget* w) {
+             TestForm* f = asForm(w);
+             f->text1()->setText("4");
+             f->fine()->click();
+         },
+         "\r\n 1 \r\n 0 \r\n2\r\n"},
+        {"an answer chosen", kChoice,
+         [](QWidget* w) {
+             TestForm* f = asForm(w);
+             f->option1(1)->click();
+             f->fine()->click();
+         },
+         "\r\n 1 \r\n 0 \r\n2\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Classroom room;
+        room.options({kWriteResults});
+        room.bank({kChoice, c.second});
+        room.student(QStringLiteral("Rossi"));
+        SharedState& s = room.state();
+        s.AnswerText[2][4] = QStringLiteral("Torino"); // left there by an earlier bank
+        s.AnswerText[2][1] = QStringLiteral("Torino");
+        if (c.second.answers.isEmpty())
+            s.AnswerCount[2] = NumText::int16(0);
+        room.ui().answers = {true};
+        Student student(room);
+        student.then(act::choose(2)).then(c.onSecond);
+        student.sit();
+
+        EXPECT_EQ(s.CorrectCount, 1);
+        EXPECT_EQ(s.GivenAnswer[2], 0);
+        const QByteArray file = room.home.read("TEST/STORIA.RST");
+        EXPECT_TRUE(file.endsWith(c.second.text.toUtf8() + "\r\n" + c.secondLines))
+            << file.toStdString();
+        EXPECT_FALSE(file.contains("Torino"));
+
+        // "&Risultati": one right of two, grade 5, the second question not right.
+        Risultati* r = room.app().forms().risultati();
+        EXPECT_EQ(child<QLineEdit>(r, "Text6")->text(), "1");
+        EXPECT_EQ(child<QLineEdit>(r, "Text8")->text(), "2");
+        EXPECT_EQ(child<QLineEdit>(r, "Text7")->text(), "5");
+        auto* grid = child<FlexGrid>(r, "Grid1");
+        ASSERT_EQ(grid->rowCount(), 1 + 3 + 2);
+        EXPECT_EQ(grid->text(2, 3), "1"); // the first question's points
+        EXPECT_EQ(grid->text(5, 2), "");  // no given answer
+        EXPECT_EQ(grid->text(5, 3), "");  // no points
+        EXPECT_EQ(grid->text(5, 4), "");  // no answer text
+    }
+}
+
+// An open question keeps its bank text from one test to the next: the second
+// student is judged against it, and a test ended early records it for the
+// questions it never reached, not the code the first student left.
+TEST(RunTest, TheSecondTestOnALoadedBankStartsWithTheBankTexts) {
+    Classroom room;
+    room.options({kWriteResults});
+    const Question paris{QStringLiteral("Capitale di Francia?"), {}, QStringLiteral("Parigi")};
+    room.bank({kOpen, paris, paris});
+    SharedState& s = room.state();
+    ASSERT_TRUE(ResultsFile::start(room.app().results(), s));
+
+    room.student(QStringLiteral("Primo"));
+    {
+        Student first(room);
+        first.then(act::type("roma")).then(act::type("londra")).then(act::type("parigi"));
+        first.sit();
+    }
+    ASSERT_EQ(s.CorrectCount, 2);
+    ASSERT_EQ(s.CorrectAnswer[3].toText(), "1");
+    const qsizetype firstEnd = room.home.read("TEST/STORIA.RST").size();
+
+    room.student(QStringLiteral("Secondo"));
+    room.ui().answers = {true};
+    {
+        Student second(room);
+        second.then(act::type("Roma")).then([](QWidget* w) { asForm(w)->fine()->click(); });
+        second.sit();
+    }
+    EXPECT_EQ(s.CorrectCount, 1);
+    EXPECT_EQ(room.home.read("TEST/STORIA.RST").mid(firstEnd),
+              QByteArray("Secondo\r\n"
+                         " 3 \r\n"
+                         " 1 \r\n"
+                         "1\r\n"
+                         "3.3\r\n"
+                         " 3 \r\n"
+                         "Capitale d'Italia? (scrivere)\r\n"
+                         "\r\n"
+                         " 1 \r\n"
+                         " 1 \r\n"
+                         " 1 \r\n"
+                         "Capitale di Francia?\r\n"
+                         "\r\n"
+                         " 1 \r\n"
+                         " 0 \r\n"
+                         "Parigi\r\n"
+                         "Capitale di Francia?\r\n"
+                         "\r\n"
+                         " 1 \r\n"
+                         " 0 \r\n"
+                         "Parigi\r\n"));
+}
+
+// Reading a record leaves its questions in the state, and "&Test" can run on
+// them: the new record goes to the results file of the record's bank, and a
+// right answer read back as a number is written back as a number.
+TEST(RunTest, ATestSatOnARecordReadGoesToThatRecordsBank) {
+    Classroom room;
+    room.options({kWriteResults});
+    room.bank({kChoice, kChoice});
+    SharedState& s = room.state();
+    const QByteArray earlier = "2A\r\n\r\n101226\r\nGEOGRAFIA\r\n"
+                               "Bianchi\r\n 2 \r\n 1 \r\n1\r\n5\r\n 2 \r\n"
+                               "Fiume piu lungo?\r\nPo\r\n 1 \r\n 1 \r\n 1 \r\n"
+                               "Monte piu alto?\r\nCervino\r\n 1 \r\n 2 \r\n 3 \r\n";
+    room.home.write("TEST/GEOGRAFIA.RST", earlier);
+    s.ResultsFile = NumText::text(QStringLiteral("GEOGRAFIA"));
+    s.ResultIndex = NumText::int16(1);
+    ASSERT_EQ(ResultsFile::LeggeAllievo(room.app().results(), s).record, 1);
+    ASSERT_EQ(s.TestName, "GEOGRAFIA");
+
+    room.student(QStringLiteral("Verdi"));
+    Student student(room);
+    student.then(act::number("1")).then(act::number("2"));
+    student.sit();
+
+    EXPECT_FALSE(room.home.exists("TEST/STORIA.RST"));
+    EXPECT_EQ(room.home.read("TEST/GEOGRAFIA.RST"),
+              earlier + "Verdi\r\n 2 \r\n 1 \r\n1\r\n5\r\n 2 \r\n"
+                        "Fiume piu lungo?\r\nPo\r\n 1 \r\n 1 \r\n 1 \r\n"
+                        "Monte piu alto?\r\nCervino\r\n 1 \r\n 2 \r\n 3 \r\n");
 }
