@@ -8,6 +8,7 @@
 #include "bank/bankcheck.h"
 #include "core/programfolder.h"
 #include "core/randomsource.h"
+#include "tableprint/printresultscommand.h"
 #include "testrun/resultsdump.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Verifex: test a scelta multipla in classe, uno studente alla volta."));
     parser.addOptions({o.home, o.setMaster, o.setUnlock, o.dumpResults, o.checkBank, o.format,
                        o.help, o.version});
+    parser.addOptions(PrintResultsCommand::options());
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
 
@@ -106,6 +108,9 @@ int main(int argc, char* argv[]) {
         QTextStream(stdout) << "verifex 2.1" << Qt::endl;
         return 0;
     }
+
+    if (const auto status = PrintResultsCommand::runIfAsked(parser, argc, argv))
+        return *status;
 
     if (parser.isSet(o.dumpResults)) {
         QCoreApplication core(argc, argv);

@@ -288,7 +288,9 @@ public:
     void text(const QString& text, int left, int top, int right, int bottom, int align) {
         const int h = s.drawText(text, {}, DrawSurface::kNoPrefix | DrawSurface::kCalcRect);
         const int moved = top + (bottom - top - h) / 2;
-        s.drawText(text, {left, moved, right, bottom}, align | DrawSurface::kNoPrefix);
+        // A text a little wider than the inner rectangle may use the spacing
+        // up to the outline, so a narrow heading is not cut short.
+        s.drawText(text, {left, moved, right, bottom}, align | DrawSurface::kNoPrefix, m.cxPx);
     }
 
     int alignment(qint32 c) const { return std::clamp(t.m_alignment[c], 0, 2); }

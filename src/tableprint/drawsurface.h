@@ -60,8 +60,9 @@ public:
     virtual void box(const PixelRect& r) = 0;
     // Draws text at the top of r with one of kLeft/kCenter/kRight (plus
     // kNoPrefix); with kCalcRect only measures. Returns the text's height in
-    // device pixels.
-    virtual int drawText(const QString& text, const PixelRect& r, int flags) = 0;
+    // device pixels. The text is clipped at spill pixels beyond r's sides
+    // (the cell's outline around its inner rectangle).
+    virtual int drawText(const QString& text, const PixelRect& r, int flags, int spill = 0) = 0;
     // The region w x h twips from the picture's top-left corner, at its
     // natural size, with its top-left corner at x, y.
     virtual void drawPicture(const QImage& picture, double x, double y, double w, double h) = 0;

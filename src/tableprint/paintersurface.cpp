@@ -41,7 +41,7 @@ void PainterSurface::box(const PixelRect& r) {
     m_painter.drawRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
-int PainterSurface::drawText(const QString& text, const PixelRect& r, int flags) {
+int PainterSurface::drawText(const QString& text, const PixelRect& r, int flags, int spill) {
     const QString t = textmetrics::normalizedBreaks(text);
     const int h = int(numrules::roundHalfEven(
         textmetrics::heightPixels(m_painter.font(), t, m_device.logicalDpiY())));
@@ -54,7 +54,7 @@ int PainterSurface::drawText(const QString& text, const PixelRect& r, int flags)
         align = Qt::AlignRight;
     const QRectF rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
     m_painter.save();
-    m_painter.setClipRect(rect, Qt::IntersectClip);
+    m_painter.setClipRect(rect.adjusted(-spill, 0, spill, 0), Qt::IntersectClip);
     // No mnemonic flag: "&" is drawn as it is. The box is as tall as the
     // text, so nothing is wrapped or moved by the painter.
     m_painter.drawText(QRectF(rect.left(), rect.top(), rect.width(), std::max<double>(h, 1)),

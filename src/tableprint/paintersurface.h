@@ -23,7 +23,7 @@ public:
     void setLineWidth(int pixels) override;
     void line(int x1, int y1, int x2, int y2) override;
     void box(const PixelRect& r) override;
-    int drawText(const QString& text, const PixelRect& r, int flags) override;
+    int drawText(const QString& text, const PixelRect& r, int flags, int spill = 0) override;
     void drawPicture(const QImage& picture, double x, double y, double w, double h) override;
     void newPage() override;
 

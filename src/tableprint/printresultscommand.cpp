@@ -172,8 +172,7 @@ int PrintResultsCommand::run(const QString& resultsPath, const QString& pdfPath,
             clsTablePrint table;
             pages +=
                 ResultsPrint::draw(table, source, ResultsPrint::Header::of(*state), surface, false);
-            out << state->StudentName << ": " << ResultsPrint::Header::of(*state).summary()
-                << Qt::endl;
+            out << ResultsPrint::Header::of(*state).summary() << Qt::endl;
         }
     } catch (const TablePrintError& e) {
         painter.end();

@@ -44,7 +44,7 @@ void RecordingSurface::box(const PixelRect& r) {
     m_ops.append(op);
 }
 
-int RecordingSurface::drawText(const QString& text, const PixelRect& r, int flags) {
+int RecordingSurface::drawText(const QString& text, const PixelRect& r, int flags, int spill) {
     const int h = int(numrules::roundHalfEven(textHeight(text) / m_tpp));
     if (flags & kCalcRect)
         return h;
@@ -54,6 +54,7 @@ int RecordingSurface::drawText(const QString& text, const PixelRect& r, int flag
     op.rect = r;
     op.text = text;
     op.flags = flags;
+    op.spill = spill;
     op.font = m_font;
     op.lineWidth = m_lineWidth;
     m_ops.append(op);
@@ -130,7 +131,7 @@ void RecordingSurface::replay(QPainter& painter, int page) const {
                 align = Qt::AlignRight;
             const QRectF rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
             painter.save();
-            painter.setClipRect(rect, Qt::IntersectClip);
+            painter.setClipRect(rect.adjusted(-op.spill, 0, op.spill, 0), Qt::IntersectClip);
             painter.drawText(QRectF(rect.left(), rect.top(), rect.width(), 1e6),
                              int(align | Qt::AlignTop | Qt::TextDontClip),
                              textmetrics::normalizedBreaks(op.text));

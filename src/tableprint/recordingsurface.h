@@ -25,6 +25,7 @@ public:
         PixelRect rect; // Line: x1, y1 in left, top and x2, y2 in right, bottom
         QString text;
         int flags = 0;
+        int spill = 0;     // Text: pixels the text may run beyond the sides
         QFont font;        // the font selected at the call
         int lineWidth = 1; // in 15-twip pixels, at the call
         QImage picture;
@@ -46,7 +47,7 @@ public:
     void setLineWidth(int pixels) override { m_lineWidth = pixels; }
     void line(int x1, int y1, int x2, int y2) override;
     void box(const PixelRect& r) override;
-    int drawText(const QString& text, const PixelRect& r, int flags) override;
+    int drawText(const QString& text, const PixelRect& r, int flags, int spill = 0) override;
     void drawPicture(const QImage& picture, double x, double y, double w, double h) override;
     void newPage() override;
 
