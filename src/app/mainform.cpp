@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 
+#include "app/about.h"
 #include "app/app.h"
 #include "app/artwork.h"
 #include "app/commandbutton.h"
@@ -7,6 +8,7 @@
 #include "app/credits.h"
 #include "app/formregistry.h"
 #include "app/frminit.h"
+#include "app/frmtip.h"
 #include "app/layout.h"
 #include "app/master.h"
 #include "app/modal.h"
@@ -24,6 +26,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShortcut>
 
 namespace {
 
@@ -77,6 +80,9 @@ MainForm::MainForm(App& app)
     m_label2->setCursor(Qt::PointingHandCursor);
     layout::place(m_label2, 1800, 2040, 3135, 375);
     m_label2->installEventFilter(this);
+    // F1 opens the about box from the keyboard, as a click on the credit does.
+    auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(about, &QShortcut::activated, this, &MainForm::label2Click);
 
     struct Button {
         CommandButton** slot;
@@ -168,6 +174,8 @@ bool MainForm::startUp() {
     s.TestDir = m_app.home() + QStringLiteral("TEST/");
 
     show();
+    // The tip of the day comes after the splash, as its check box promises.
+    FrmTip::offerAtStartup(m_app);
     return true;
 }
 
@@ -236,6 +244,8 @@ void MainForm::command7Click() { Risultati::open(m_app); }
 
 void MainForm::convertiClick() {}
 
+void MainForm::showMasterButton(bool visible) { m_mastercmd->setVisible(visible); }
+
 void MainForm::mastercmdClick() {
     Master* m = m_app.forms().master();
     m->show();
@@ -243,7 +253,7 @@ void MainForm::mastercmdClick() {
     m->activateWindow();
 }
 
-void MainForm::label2Click() {}
+void MainForm::label2Click() { About::showBox(m_app); }
 
 void MainForm::closeEvent(QCloseEvent* event) {
     // No close box, and Alt+F4 does not end the program: only "&FINE" does.

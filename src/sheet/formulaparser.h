@@ -1,0 +1,21 @@
+#pragma once
+
+#include "sheet/formulanode.h"
+
+#include <QString>
+#include <memory>
+
+// Reads a formula text (without "=") into a tree, with the precedence of
+// spreadsheet programs: negation, percent, "^", "*" "/", "+" "-", "&", then
+// the comparisons; operators of one level group from the left. Functions
+// this program evaluates are checked for their number of arguments; other
+// names are kept and give #NAME? when evaluated.
+namespace formulaparser {
+
+// The tree, or nullptr with an Italian sentence in *error.
+std::unique_ptr<FormulaNode> parse(const QString& formula, QString* error = nullptr);
+
+// Nesting deeper than this is refused, so that no formula exhausts the stack.
+constexpr int kMaxDepth = 100;
+
+} // namespace formulaparser

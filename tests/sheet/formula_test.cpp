@@ -1,0 +1,232 @@
+#include "sheet/formulaevaluator.h"
+#include "sheet/formulaparser.h"
+#include "tablesource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using V = FormulaValue;
+
+V num(double d) { return V::ofNumber(d); }
+V text(const char* t) { return V::ofText(QString::fromUtf8(t)); }
+V boolean(bool b) { return V::ofBoolean(b); }
+V error(quint8 e) { return V::ofError(e); }
+
+std::string show(const V& v) {
+    switch (v.type) {
+    case V::Type::Empty:
+        return "(empty)";
+    case V::Type::Text:
+        return "\"" + v.text.toStdString() + "\"";
+    default:
+        return v.toText().toStdString();
+    }
+}
+
+// The fixture every case reads: numbers, texts, a boolean, an error, an
+// empty cell, and cells on two other sheets.
+TableSource fixture() {
+    TableSource t;
+    t.set("A1", num(1));
+    t.set("A2", num(2));
+    t.set("A3", num(3));
+    t.set("B1", text("abc"));
+    t.set("B2", text("12"));
+    t.set("B3", boolean(true));
+    t.set("D1", error(V::Div0));
+    t.set("E1", num(2.675));
+    t.set("E2", num(-2.5));
+    t.set("E3", text("  Buon   giorno "));
+    t.set("A1", num(10), 1);
+    t.set("B2", num(5), 2);
+    t.names["TOTALE"] = QStringLiteral("Foglio1!$A$1:$A$3");
+    t.names["DOPPIO"] = QStringLiteral("TOTALE*2"); // a name that reads another name
+    t.names["GIRO"] = QStringLiteral("GIRO+1");     // a name that reads itself
+    return t;
+}
+
+V evaluate(const TableSource& t, const char* formula, QString* why = nullptr) {
+    const auto tree = formulaparser::parse(QString::fromUtf8(formula), why);
+    if (!tree)
+        return V();
+    FormulaEvaluator ev(t, {0, 9, 9}); // the formula stands in J10
+    return ev.evaluate(*tree);
+}
+
+TEST(FormulaEvaluation, GivesTheValuesOfATableOfFormulas) {
+    const TableSource t = fixture();
+    const struct {
+        const char* formula;
+        V expected;
+    } cases[] = {
+        // numbers, operators, precedence
+        {"1+2*3", num(7)},
+        {"(1+2)*3", num(9)},
+        {"2^3^2", num(64)}, // left to right
+        {"-2^2", num(4)},   // negation first
+        {"2*-3", num(-6)},
+        {"10/4", num(2.5)},
+        {"50%", num(0.5)},
+        {"1E3+.5", num(1000.5)},
+        {"7-2-1", num(4)},
+        // texts and joining
+        {"\"a\"\"b\"", text("a\"b")},
+        {"\"x\"&1.5&TRUE", text("x1.5TRUE")},
+        {"A1&B1", text("1abc")},
+        {"C1&\"\"", text("")},
+        {"0.1+0.2&\"\"", text("0.3")},
+        // references, absolute parts, other sheets
+        {"A1+A2", num(3)},
+        {"$A$3*a2", num(6)},
+        {"Foglio2!A1+1", num(11)},
+        {"'Classe 3A'!B2*2", num(10)},
+        {"FOGLIO2!$A$1", num(10)},
+        {"C1", num(0)}, // an empty cell reads as 0
+        {"C1+1", num(1)},
+        {"B2*2", num(24)}, // a text that reads as a number
+        {"B3+1", num(2)},
+        // comparisons
+        {"A1<A2", boolean(true)},
+        {"\"abc\"=\"ABC\"", boolean(true)},
+        {"\"b\">\"a\"", boolean(true)},
+        {"1<\"a\"", boolean(true)}, // numbers sort before texts
+        {"\"z\"<TRUE", boolean(true)},
+        {"C1=0", boolean(true)},
+        {"C1=\"\"", boolean(true)},
+        {"A1<>1", boolean(false)},
+        {"2>=2", boolean(true)},
+        {"1+1=2", boolean(true)},
+        // functions
+        {"SUM(A1:A3)", num(6)},
+        {"SUM(A1:B3)", num(6)}, // texts and booleans in a block do not count
+        {"SUM(A3:A1)", num(6)}, // corners in any order
+        {"SUM(A1:A3,10,TRUE)", num(17)},
+        {"SUM(\"4\",1)", num(5)},
+        {"SUM()", num(0)},
+        {"sum(a1,a2)", num(3)},
+        {"SUM(A1;A2)", num(3)}, // ";" separates arguments too
+        {"AVERAGE(A1:A3)", num(2)},
+        {"MIN(A1:A3,-1)", num(-1)},
+        {"MAX(A1:C3)", num(3)},
+        {"MAX(C1:C5)", num(0)},
+        {"COUNT(A1:B3)", num(3)},
+        {"COUNT(A1:D3,\"x\",\"2\")", num(4)},
+        {"COUNTA(A1:D3)", num(7)},
+        {"COUNTBLANK(A1:C3)", num(3)},
+        {"ROUND(E1,2)", num(2.68)},
+        {"ROUND(E2,0)", num(-3)},
+        {"ROUND(1234.5,-2)", num(1200)},
+        {"ROUNDUP(1.21,1)", num(1.3)},
+        {"ROUNDDOWN(-1.29,1)", num(-1.2)},
+        {"INT(E2)", num(-3)},
+        {"INT(7.9)", num(7)},
+        {"ABS(E2)", num(2.5)},
+        {"MOD(-7,3)", num(2)},
+        {"SQRT(16)", num(4)},
+        {"PRODUCT(A1:A3,2)", num(12)},
+        {"IF(A1>0,\"si\",\"no\")", text("si")},
+        {"IF(A1>5,\"si\",\"no\")", text("no")},
+        {"IF(A1>5,\"si\")", boolean(false)},
+        {"IF(A1,1/0,2)", error(V::Div0)},
+        {"IF(0,1/0,2)", num(2)}, // the branch not taken is not evaluated
+        {"SUM(IF(1,A1:A3,0))", num(6)},
+        {"AND(A1,A2>1)", boolean(true)},
+        {"AND(A1:A3,0)", boolean(false)},
+        {"OR(0,C1,B3)", boolean(true)},
+        {"OR(0,FALSE)", boolean(false)},
+        {"NOT(A1>1)", boolean(true)},
+        {"NOT(\"TRUE\")", boolean(false)},
+        {"LEN(B1)", num(3)},
+        {"LEN(12.5)", num(4)},
+        {"LEN(C1)", num(0)},
+        {"CONCATENATE(B1,\"-\",A2,B3)", text("abc-2TRUE")},
+        {"UPPER(B1)&LOWER(\"XY\")", text("ABCxy")},
+        {"LEFT(B1,2)&RIGHT(B1)&MID(B1,2,5)", text("abcbc")},
+        {"TRIM(E3)", text("Buon giorno")},
+        {"VALUE(B2)+1", num(13)},
+        {"ISBLANK(C1)", boolean(true)},
+        {"ISNUMBER(B2)", boolean(false)},
+        {"ISERROR(D1)", boolean(true)},
+        {"TRUE()", boolean(true)},
+        {"PI()>3.14", boolean(true)},
+        // names
+        {"SUM(Totale)", num(6)},
+        {"SUM(DOPPIO)", error(V::Value)}, // a block times 2 is not a number
+        // errors
+        {"1/0", error(V::Div0)},
+        {"A1/C1", error(V::Div0)},
+        {"AVERAGE(C1:C3)", error(V::Div0)},
+        {"MOD(1,0)", error(V::Div0)},
+        {"B1+1", error(V::Value)},
+        {"-B1", error(V::Value)},
+        {"A1:A3+1", error(V::Value)},
+        {"ABS(A1:A2)", error(V::Value)},
+        {"AND(\"x\")", error(V::Value)},
+        {"AND(B1:B2)", error(V::Value)}, // no boolean and no number at all
+        {"LEFT(B1,-1)", error(V::Value)},
+        {"MID(B1,0,1)", error(V::Value)},
+        {"Nessuno!A1", error(V::Ref)},
+        {"SUM(Nessuno!A1:A2)", error(V::Ref)},
+        {"#REF!+1", error(V::Ref)},
+        {"Sconosciuto", error(V::Name)},
+        {"VLOOKUP(1,A1:A3,1)", error(V::Name)}, // known to files, not evaluated here
+        {"GIRO", error(V::Name)},               // a name that never ends
+        {"D1+1", error(V::Div0)},
+        {"SUM(A1:D1)", error(V::Div0)},
+        {"COUNT(D1,A1)", num(1)},
+        {"D1&\"x\"", error(V::Div0)},
+        {"D1=1", error(V::Div0)},
+        {"SQRT(-1)", error(V::Num)},
+        {"0^0", error(V::Num)},
+        {"0^-1", error(V::Div0)},
+        {"1E308*10", error(V::Num)},
+        {"ISERROR(1/0)", boolean(true)},
+        {"LEN(\"àè\")", num(2)},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        const V v = evaluate(t, c.formula, &why);
+        EXPECT_EQ(show(v), show(c.expected)) << c.formula << " " << why.toStdString();
+    }
+}
+
+TEST(FormulaParsing, RefusesTextsThatDoNotRead) {
+    const char* bad[] = {
+        "",       "1+",       "SUM(1",    "(1",          "\"abc", "1 2",
+        "A1 B1",  "ROUND(1)", "NOT(1,2)", "Foglio2!",    "#FOO",  "'Foglio2!A1",
+        "1)",     "*2",       "A1:",      "Foglio2!ZZ1", "A0",    "IW1",
+        "A65537", "$A$",      "1=>2",     "IF(1,2,3,4)", "PI(1)", "A1!B1!C1",
+        "@A1",
+    };
+    for (const char* f : bad) {
+        QString why;
+        EXPECT_EQ(formulaparser::parse(QString::fromUtf8(f), &why), nullptr) << f;
+        EXPECT_FALSE(why.isEmpty()) << f;
+    }
+    QString why;
+    formulaparser::parse(QStringLiteral("ROUND(1)"), &why);
+    EXPECT_EQ(why, QStringLiteral("numero di argomenti errato per ROUND"));
+}
+
+TEST(FormulaParsing, RefusesDeepNestingWithoutExhaustingTheStack) {
+    const QString deep = QString(5000, u'(') + u'1' + QString(5000, u')');
+    QString why;
+    EXPECT_EQ(formulaparser::parse(deep, &why), nullptr);
+    EXPECT_EQ(why, QStringLiteral("formula troppo complessa"));
+    EXPECT_EQ(formulaparser::parse(QString(5000, u'-') + u'1'), nullptr);
+    EXPECT_EQ(
+        formulaparser::parse(QStringLiteral("SUM(").repeated(3000) + u'1' + QString(3000, u')')),
+        nullptr);
+    // Within the limit it reads.
+    const QString fine = QString(50, u'(') + u'1' + QString(50, u')');
+    EXPECT_NE(formulaparser::parse(fine), nullptr);
+}
+
+TEST(FormulaParsing, ReadsTheLimitsOfTheSheet) {
+    const TableSource t = fixture();
+    EXPECT_EQ(show(evaluate(t, "IV65536+A1")), "1");
+    EXPECT_EQ(show(evaluate(t, "COUNTBLANK(A1:IV65536)")), std::to_string(256 * 65536 - 10));
+}
+
+} // namespace
