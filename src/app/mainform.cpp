@@ -16,6 +16,7 @@
 #include "app/secretstore.h"
 #include "app/sharedstate.h"
 #include "bank/classe.h"
+#include "bank/converte.h"
 #include "core/ui.h"
 #include "review/lista.h"
 #include "review/risultati.h"
@@ -242,7 +243,7 @@ void MainForm::command6Click() { Lista::open(m_app); }
 
 void MainForm::command7Click() { Risultati::open(m_app); }
 
-void MainForm::convertiClick() {}
+void MainForm::convertiClick() { Converte::open(m_app); }
 
 void MainForm::showMasterButton(bool visible) { m_mastercmd->setVisible(visible); }
 
