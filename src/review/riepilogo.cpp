@@ -278,6 +278,11 @@ void Riepilogo::load(const QString& path) {
     reading->generation = ++generations;
     m_reading = reading;
 
+    // Nothing of the file shown before stays in view under the new name.
+    *m_report = ClassReport();
+    fillTable(m_students, true);
+    fillTable(m_questions, false);
+    fillChart();
     m_title->setText(QFileInfo(path).fileName());
     m_summary->setText(QString());
     m_notice->setText(QStringLiteral("Lettura del file..."));
@@ -545,6 +550,15 @@ QString savePath(Ui& ui, const QString& title, const QString& suggested, const Q
     return path;
 }
 
+// Where a saved overview is offered to go: RIS/ beside the results file,
+// with the students' workbooks. An ".xls" in the test folder itself would
+// be listed as a bank.
+QString saveFolder(const QString& resultsPath) {
+    const QDir dir = QFileInfo(resultsPath).dir();
+    const QString ris = dir.filePath(QStringLiteral("RIS"));
+    return QDir().mkpath(ris) ? ris : dir.path();
+}
+
 } // namespace
 
 void Riepilogo::command4Click() {
@@ -557,7 +571,8 @@ void Riepilogo::command4Click() {
     const QFileInfo file(m_path);
     const QString path =
         savePath(m_app.ui(), QStringLiteral("Salva il riepilogo come cartella di lavoro"),
-                 file.dir().filePath(file.completeBaseName() + QStringLiteral("_riepilogo.xls")),
+                 QDir(saveFolder(m_path))
+                     .filePath(file.completeBaseName() + QStringLiteral("_riepilogo.xls")),
                  QStringLiteral("Cartella di lavoro Excel (*.xls)"), QStringLiteral("xls"));
     if (path.isEmpty())
         return;
@@ -577,8 +592,9 @@ void Riepilogo::command5Click() {
         m_app.ui(),
         questions ? QStringLiteral("Salva le domande in CSV")
                   : QStringLiteral("Salva gli allievi in CSV"),
-        file.dir().filePath(file.completeBaseName() + (questions ? QStringLiteral("_domande.csv")
-                                                                 : QStringLiteral("_allievi.csv"))),
+        QDir(saveFolder(m_path))
+            .filePath(file.completeBaseName() + (questions ? QStringLiteral("_domande.csv")
+                                                           : QStringLiteral("_allievi.csv"))),
         QStringLiteral("File CSV (*.csv)"), QStringLiteral("csv"));
     if (path.isEmpty())
         return;

@@ -273,6 +273,8 @@ TEST(Riepilogo, ABigFileIsReadWhileTheWindowKeepsGoing) {
     EXPECT_TRUE(w->reading());
     EXPECT_TRUE(child<QProgressBar>(w, "ProgressBar1")->isVisible());
     EXPECT_FALSE(child<QPushButton>(w, "Command5")->isEnabled());
+    // The file shown before leaves nothing in view meanwhile.
+    EXPECT_EQ(child<QTableWidget>(w, "GridAllievi")->rowCount(), 0);
     waitRead(w);
     EXPECT_EQ(child<QTableWidget>(w, "GridAllievi")->rowCount(), 10000);
     EXPECT_EQ(bins(w).value(5), 909);
@@ -291,6 +293,9 @@ TEST(Riepilogo, SavesBothTablesAsAWorkbookInTheOrderShown) {
     child<QTableWidget>(w, "GridAllievi")->sortItems(1, Qt::AscendingOrder);
     t.ui().files.push_back(t.path("riepilogo")); // no suffix: ".xls" is added
     child<QPushButton>(w, "Command4")->click();
+    // Offered beside the students' workbooks: an ".xls" among the banks
+    // would be listed as a bank.
+    EXPECT_EQ(t.ui().calls.last().text, t.path("TEST/RIS/STORIA_riepilogo.xls"));
     QString error;
     const auto book = XlsReader::read(t.path("riepilogo.xls"), &error);
     ASSERT_TRUE(book) << error.toStdString();
