@@ -5,6 +5,7 @@
 #include "app/sharedstate.h"
 #include "core/randomsource.h"
 #include "core/ui.h"
+#include "sheet/sheetcomponent.h"
 #include "testrun/resultsstream.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,12 @@ App::~App() {
     // Windows go first: they may still refer to the state and the services.
     m_forms.reset();
     closeAllFiles();
+}
+
+SheetComponent& App::sheet() {
+    if (!m_sheet)
+        m_sheet = std::make_unique<SheetComponent>();
+    return *m_sheet;
 }
 
 QSettings& App::userSettings() {

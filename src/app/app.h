@@ -9,6 +9,7 @@ class QSettings;
 class RandomSource;
 class ResultsStream;
 class SecretStore;
+class SheetComponent;
 class Ui;
 struct SharedState;
 
@@ -31,6 +32,9 @@ public:
     FormRegistry& forms() { return *m_forms; }
     ResultsStream& results() { return *m_results; }
     SecretStore& secrets() { return *m_secrets; }
+    // The spreadsheet component: the one workbook of the run, which the
+    // results export fills and the editor window shows.
+    SheetComponent& sheet();
 
     // The per-user settings of the desktop (the tip window's option), kept by
     // Qt in ~/.config/verifex/verifex.conf unless another file is set.
@@ -58,6 +62,7 @@ private:
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<FormRegistry> m_forms;
     std::unique_ptr<QSettings> m_userSettings;
+    std::unique_ptr<SheetComponent> m_sheet;
     std::function<void()> m_endHandler;
     bool m_ended = false;
 };

@@ -7,6 +7,7 @@
 #include "app/sharedstate.h"
 #include "core/numrules.h"
 #include "review/flexgrid.h"
+#include "review/resultsworkbook.h"
 #include "review/reviewtable.h"
 #include "review/riepilogo.h"
 #include "review/scelris.h"
@@ -202,6 +203,9 @@ void Risultati::command3Click() { showRecord(movedIndex(m_app.state().ResultInde
 
 void Risultati::command4Click() { showRecord(0); }
 
-void Risultati::command7Click() {}
+void Risultati::Carica_Excel() { ResultsWorkbook::fill(m_app.sheet(), m_app.state()); }
+
+// The editor window that shows the workbook comes with the editor.
+void Risultati::command7Click() { Carica_Excel(); }
 
 void Risultati::command8Click() { Riepilogo::openForResults(m_app); }

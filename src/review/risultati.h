@@ -33,6 +33,10 @@ public:
     // it is.
     void CaricaRisultati();
 
+    // Copies the result in the state into the spreadsheet component's
+    // workbook, emptied first (see ResultsWorkbook).
+    void Carica_Excel();
+
     FlexGrid* grid() const { return m_grid1; }
     // The header of the grid's printout, taken when the grid was filled.
     const ResultsPrint::Header& printHeader() const { return m_printHeader; }
@@ -45,7 +49,7 @@ public slots:
     void command2Click(); // ">"
     void command3Click(); // "<"
     void command4Click(); // "1°"
-    void command7Click(); // "&EXCEL": comes with the spreadsheet editor
+    void command7Click(); // "&EXCEL": fills the workbook; the editor shows it
     void command8Click(); // "&Riepilogo classe": the class overview of the file shown
 
 private:

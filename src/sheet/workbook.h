@@ -36,7 +36,8 @@ public:
     int sheetCount() const { return int(sheets.size()); }
     // The index of the sheet with this name (ignoring case), or -1.
     int sheetIndex(const QString& name) const;
-    // Appends an empty sheet with a name not yet used ("Foglio2", ...).
+    // Appends an empty sheet with a name not yet used ("Foglio2", ...). The
+    // sheets may move: references to other sheets are then no longer good.
     Worksheet& addSheet(const QString& name = QString());
 
     // Back to one empty sheet.

@@ -19,6 +19,7 @@
 #include "testrun/picture.h"
 #include "testrun/resultsfile.h"
 #include "testrun/scoring.h"
+#include "testrun/studentworkbook.h"
 #include "testrun/testform.h"
 #include "testrun/timelimit.h"
 
@@ -385,6 +386,10 @@ void TestRun::finish() {
 }
 
 void TestRun::recordResult() {
+    // The record, the workbook's heading and its file name all take the name
+    // typed in the student window: a record read from a results file since
+    // then may have left another name in the state.
+    m_s.StudentName = m_app.forms().allievo()->text2()->text();
     if (!ResultsFile::appendRecord(m_app.results(), m_s))
         m_app.ui().message(
             QStringLiteral("Impossibile scrivere il risultato di %1 nel file %2.\n"
@@ -392,6 +397,12 @@ void TestRun::recordResult() {
                 .arg(m_s.StudentName, ResultsFile::path(m_s)),
             QString(), Ui::Icon::Critical);
     Risultati::refreshAfterTest(m_app);
+    m_app.forms().risultati()->Carica_Excel();
+    QString error;
+    if (!StudentWorkbook::save(m_app.sheet(), m_app.home(), m_s.StudentName, &error))
+        m_app.ui().message(error + QStringLiteral("\nIl risultato è comunque registrato nel file "
+                                                  "dei risultati."),
+                           QString(), Ui::Icon::Warning);
 }
 
 bool TestRun::isCorrect(int q) const {
