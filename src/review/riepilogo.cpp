@@ -118,7 +118,7 @@ Riepilogo::Riepilogo(App& app)
     setObjectName(QStringLiteral("Riepilogo"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Riepilogo Classe"));
-    setGeometry(layout::rect(600, 600, 11400, 7800));
+    setGeometry(layout::rect(600, 600, 13650, 7800));
 
     auto* top = new QVBoxLayout(this);
 
@@ -191,6 +191,12 @@ Riepilogo::Riepilogo(App& app)
     m_tabs->addTab(m_chart, QStringLiteral("&Grafico dei voti"));
     top->addWidget(m_tabs, 1);
     connect(m_tabs, &QTabWidget::currentChanged, this, &Riepilogo::syncSortControls);
+    // A tab picked by its accelerator leads straight into its table, where
+    // the arrow keys and Enter work.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (QTableWidget* grid = tableInView())
+            grid->setFocus(Qt::TabFocusReason);
+    });
     connect(m_students, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { openStudent(row); });
     connect(m_sortColumn, &QComboBox::activated, this, &Riepilogo::sortFromControls);
@@ -217,6 +223,7 @@ Riepilogo::Riepilogo(App& app)
 
     fillChart();
     syncSortControls();
+    m_students->setFocus();
 }
 
 Riepilogo::~Riepilogo() { stopReading(); }

@@ -158,6 +158,7 @@ TEST(Riepilogo, SortsByTheKeyboardAndByTheHeadingAlike) {
     QTest::keyClick(w, Qt::Key_D, Qt::AltModifier);
     EXPECT_EQ(tabs->currentWidget()->objectName(), "GridDomande");
     EXPECT_EQ(combo->currentText(), "% esatte");
+    EXPECT_EQ(w->focusWidget(), tabs->currentWidget());
     QTest::keyClick(w, Qt::Key_G, Qt::AltModifier);
     EXPECT_EQ(tabs->currentWidget()->objectName(), "Chart1");
     EXPECT_FALSE(combo->isEnabled());
