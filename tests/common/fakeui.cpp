@@ -59,8 +59,8 @@ QString FakeUi::openFileDialog(const QString& title, const QString&, const QStri
     return f;
 }
 
-QString FakeUi::saveFileDialog(const QString& title, const QString&, const QString&) {
-    calls.append({QStringLiteral("savefile"), title, title});
+QString FakeUi::saveFileDialog(const QString& title, const QString& path, const QString&) {
+    calls.append({QStringLiteral("savefile"), path, title}); // the path offered
     if (files.empty())
         return QString();
     const QString f = files.front();
