@@ -278,6 +278,11 @@ void Riepilogo::load(const QString& path) {
     reading->generation = ++generations;
     m_reading = reading;
 
+    // Nothing of the file shown before stays in view under the new name.
+    *m_report = ClassReport();
+    fillTable(m_students, true);
+    fillTable(m_questions, false);
+    fillChart();
     m_title->setText(QFileInfo(path).fileName());
     m_summary->setText(QString());
     m_notice->setText(QStringLiteral("Lettura del file..."));

@@ -273,6 +273,8 @@ TEST(Riepilogo, ABigFileIsReadWhileTheWindowKeepsGoing) {
     EXPECT_TRUE(w->reading());
     EXPECT_TRUE(child<QProgressBar>(w, "ProgressBar1")->isVisible());
     EXPECT_FALSE(child<QPushButton>(w, "Command5")->isEnabled());
+    // The file shown before leaves nothing in view meanwhile.
+    EXPECT_EQ(child<QTableWidget>(w, "GridAllievi")->rowCount(), 0);
     waitRead(w);
     EXPECT_EQ(child<QTableWidget>(w, "GridAllievi")->rowCount(), 10000);
     EXPECT_EQ(bins(w).value(5), 909);
