@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTextStream>
@@ -175,6 +176,8 @@ int main(int argc, char* argv[]) {
 
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("verifex"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/verifex.png")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("verifex"));
     // The program speaks Italian whatever the desktop's language: the
     // toolkit's own dialogs and buttons too, when their translation is there.
     QTranslator qtItalian;
@@ -187,6 +190,8 @@ int main(int argc, char* argv[]) {
     if (home.isEmpty())
         return fail(QStringLiteral("impossibile creare la cartella del programma."));
 
+    programfolder::seedFromSamples(home, QCoreApplication::applicationDirPath() +
+                                             QStringLiteral("/" VERIFEX_SAMPLES_FROM_BIN));
     App app(home, std::make_unique<QtUi>(), std::make_unique<RandomSource>());
     app.forms().mainForm()->showMasterButton(parser.isSet(o.master));
     if (!app.forms().mainForm()->startUp())

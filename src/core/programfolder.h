@@ -10,6 +10,11 @@ namespace programfolder {
 // absolute and ending with "/"; empty when it cannot be created.
 QString resolve(const QString& homeOption, const QString& envValue);
 
+// A program folder that has no TEST folder yet gets a copy of the sample
+// folder (files already there are kept). True when it was seeded; false
+// when there was nothing to do, no sample folder, or a copy failed.
+bool seedFromSamples(const QString& home, const QString& samples);
+
 // Appends "/" when missing.
 QString withSlash(const QString& dir);
 

@@ -1,6 +1,8 @@
 #include "core/programfolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -28,4 +30,38 @@ TEST(ProgramFolder, IsAbsoluteAndEndsWithSlash) {
     EXPECT_EQ(programfolder::withSlash("/a/"), "/a/");
     // A folder that cannot be made.
     EXPECT_EQ(programfolder::resolve("/proc/verifex-cannot-be-here", ""), QString());
+}
+
+TEST(ProgramFolder, AFirstStartSeedsTheFolderFromTheSamples) {
+    QTemporaryDir dir;
+    const QString samples = dir.filePath("share/verifex/classroom");
+    const QString home = dir.filePath("home/verifex/");
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(samples + "/TEST/GENERAL.XLS", "banca");
+    write(samples + "/TEST/IMG/A.PNG", "figura");
+    write(samples + "/TEST/tst/VECCHIO.tst", "vecchio");
+    write(samples + "/Verifex.cfg", "segreti di prova");
+    // The teacher set a password before the first start: it is kept.
+    write(home + "Verifex.cfg", "segreti veri");
+
+    EXPECT_FALSE(programfolder::seedFromSamples(home, dir.filePath("nessuna")));
+    EXPECT_TRUE(programfolder::seedFromSamples(home, samples));
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    EXPECT_EQ(read(home + "TEST/GENERAL.XLS"), "banca");
+    EXPECT_EQ(read(home + "TEST/IMG/A.PNG"), "figura");
+    EXPECT_EQ(read(home + "TEST/tst/VECCHIO.tst"), "vecchio");
+    EXPECT_EQ(read(home + "Verifex.cfg"), "segreti veri");
+
+    // Once there is a TEST folder, nothing is copied again.
+    QFile::remove(home + "TEST/GENERAL.XLS");
+    EXPECT_FALSE(programfolder::seedFromSamples(home, samples));
+    EXPECT_FALSE(QFileInfo::exists(home + "TEST/GENERAL.XLS"));
 }

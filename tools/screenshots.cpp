@@ -1,0 +1,140 @@
+// Shows the program's main windows one at a time on the sample classroom and
+// saves a picture of each, frame included: scripts/screenshots runs it on a
+// virtual screen for the README.
+#include "app/about.h"
+#include "app/app.h"
+#include "app/commandbutton.h"
+#include "app/formregistry.h"
+#include "app/frmtip.h"
+#include "app/layout.h"
+#include "app/mainform.h"
+#include "app/parametri.h"
+#include "app/qtui.h"
+#include "bank/classe.h"
+#include "bank/converte.h"
+#include "core/programfolder.h"
+#include "core/randomsource.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+QString g_out;
+int g_failures = 0;
+
+void wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The window as the screen shows it, with the window manager's frame.
+void shoot(QWidget* w, const QString& name) {
+    w->raise();
+    w->activateWindow();
+    wait(700);
+    const QRect frame = w->frameGeometry();
+    const QPixmap pm =
+        w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QString path = g_out + name + QStringLiteral(".png");
+    if (pm.isNull() || !pm.save(path)) {
+        QTextStream(stderr) << "screenshots: cannot save " << path << Qt::endl;
+        ++g_failures;
+        return;
+    }
+    QTextStream(stdout) << path << Qt::endl;
+}
+
+// Runs action on the modal window as soon as it is up.
+void whenModal(std::function<void(QWidget*)> action) {
+    QTimer::singleShot(300, [action] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            action(w);
+        else
+            ++g_failures;
+    });
+}
+
+void pick(QWidget* window, const QString& name) {
+    auto* combo = window->findChild<QComboBox*>(QStringLiteral("Combo1"));
+    const int i = combo ? combo->findText(name) : -1;
+    if (i < 0)
+        return;
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("verifex"));
+    QApplication::setFont(layout::font(8.25));
+    QCommandLineParser parser;
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Program folder."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder of the pictures."),
+                                 QStringLiteral("DIR"));
+    parser.addOptions({home, out});
+    parser.process(qapp);
+    g_out = programfolder::withSlash(parser.value(out));
+    QDir().mkpath(g_out);
+
+    App app(programfolder::resolve(parser.value(home), QString()), std::make_unique<QtUi>(),
+            std::make_unique<RandomSource>());
+    MainForm* main = app.forms().mainForm();
+
+    whenModal([](QWidget* splash) {
+        shoot(splash, QStringLiteral("splash"));
+        if (auto* go = splash->findChild<QPushButton*>(QStringLiteral("Command1")))
+            go->click();
+    });
+    if (!main->startUp())
+        return 1;
+    if (FrmTip* tip = app.forms().find<FrmTip>()) {
+        shoot(tip, QStringLiteral("tip"));
+        tip->hide();
+    }
+    // Master mode, as after the right password.
+    main->convertiButton()->setVisible(true);
+    shoot(main, QStringLiteral("main"));
+
+    if (Classe* classe = Classe::open(app)) {
+        pick(classe, QStringLiteral("GEOGRAFIA"));
+        shoot(classe, QStringLiteral("classe"));
+        classe->hide();
+    }
+
+    main->command5Click();
+    shoot(app.forms().parametri(), QStringLiteral("parametri"));
+    app.forms().parametri()->hide();
+
+    if (Converte* converte = Converte::open(app)) {
+        pick(converte, QStringLiteral("SCIENZE"));
+        shoot(converte, QStringLiteral("converte"));
+        converte->close();
+    }
+
+    whenModal([](QWidget* about) {
+        shoot(about, QStringLiteral("about"));
+        whenModal([](QWidget* info) {
+            shoot(info, QStringLiteral("sysinfo"));
+            info->close();
+        });
+        if (auto* b = about->findChild<QPushButton*>(QStringLiteral("cmdSysInfo")))
+            b->click();
+        about->hide();
+    });
+    About::showBox(app);
+
+    app.endProgram();
+    return g_failures == 0 ? 0 : 1;
+}
