@@ -8,6 +8,7 @@
 #include "bank/bankcheck.h"
 #include "core/programfolder.h"
 #include "core/randomsource.h"
+#include "sheet/sheetcommandline.h"
 #include "testrun/resultsdump.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Verifex: test a scelta multipla in classe, uno studente alla volta."));
     parser.addOptions({o.home, o.setMaster, o.setUnlock, o.dumpResults, o.checkBank, o.format,
                        o.help, o.version});
+    sheetcommandline::addOptions(parser);
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
 
@@ -136,6 +138,9 @@ int main(int argc, char* argv[]) {
 
     const QString home =
         programfolder::resolve(parser.value(o.home), qEnvironmentVariable("VERIFEX_HOME"));
+
+    if (const auto status = sheetcommandline::runSetting(parser, home))
+        return *status;
 
     if (parser.isSet(o.setMaster) || parser.isSet(o.setUnlock)) {
         QCoreApplication core(argc, argv);
