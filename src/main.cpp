@@ -176,6 +176,8 @@ int main(int argc, char* argv[]) {
         return fail(QStringLiteral("impossibile creare la cartella del programma."));
 
     App app(home, std::make_unique<QtUi>(), std::make_unique<RandomSource>());
+    if (const auto status = sheetcommandline::runEditor(parser, app))
+        return *status;
     if (!app.forms().mainForm()->startUp())
         return 0;
     return QApplication::exec();

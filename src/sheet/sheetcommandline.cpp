@@ -1,9 +1,15 @@
 #include "sheet/sheetcommandline.h"
 
+#include "app/app.h"
 #include "app/excelbuttonsetting.h"
+#include "app/formregistry.h"
+#include "sheet/frmexcel.h"
+#include "sheet/modexcel.h"
 
+#include <QApplication>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace sheetcommandline {
@@ -21,9 +27,32 @@ const QCommandLineOption& excelButtonOption() {
     return option;
 }
 
+const QCommandLineOption& sheetOption() {
+    static const QCommandLineOption option(
+        QStringLiteral("sheet"),
+        QStringLiteral("Apre l'editor di fogli di calcolo da solo: sulla cartella di lavoro o sul "
+                       "test indicato dopo l'opzione (verifex --sheet TEST/RIS/Rossi.xls), "
+                       "oppure su una cartella nuova."));
+    return option;
+}
+
 } // namespace
 
-void addOptions(QCommandLineParser& parser) { parser.addOption(excelButtonOption()); }
+void addOptions(QCommandLineParser& parser) {
+    parser.addOption(excelButtonOption());
+    parser.addOption(sheetOption());
+}
+
+std::optional<int> runEditor(const QCommandLineParser& parser, App& app) {
+    if (!parser.isSet(sheetOption()))
+        return std::nullopt;
+    FrmExcel* editor = app.forms().form<FrmExcel>();
+    editor->show();
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty())
+        mod_excel::OpenWorkbook(*editor, QFileInfo(files.first()).absoluteFilePath());
+    return QApplication::exec();
+}
 
 std::optional<int> runSetting(const QCommandLineParser& parser, const QString& home) {
     if (!parser.isSet(excelButtonOption()))

@@ -17,4 +17,9 @@ void addOptions(QCommandLineParser& parser);
 // the exit status. Nothing when the option was not given.
 std::optional<int> runSetting(const QCommandLineParser& parser, const QString& home);
 
+// --sheet [FILE]: opens the editor on its own, on the workbook or bank FILE
+// when one is given, and runs until it is closed. Nothing when the option was
+// not given.
+std::optional<int> runEditor(const QCommandLineParser& parser, App& app);
+
 } // namespace sheetcommandline
