@@ -4,11 +4,13 @@
 #include "app/commandbutton.h"
 #include "app/formregistry.h"
 #include "app/layout.h"
+#include "app/modal.h"
 #include "app/sharedstate.h"
 #include "core/numrules.h"
 #include "review/flexgrid.h"
 #include "review/reviewtable.h"
 #include "review/scelris.h"
+#include "sheet/frmexcel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -184,4 +186,8 @@ void Risultati::command3Click() { showRecord(movedIndex(m_app.state().ResultInde
 
 void Risultati::command4Click() { showRecord(0); }
 
-void Risultati::command7Click() {}
+void Risultati::command7Click() {
+    // The student's result goes into the editor's workbook, which then shows.
+    FrmExcel* editor = m_app.forms().form<FrmExcel>();
+    showModal(editor);
+}

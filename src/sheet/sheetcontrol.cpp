@@ -2,6 +2,7 @@
 
 #include "core/ui.h"
 #include "sheet/formulalexer.h"
+#include "sheet/frozenpanes.h"
 #include "sheet/sheetmodel.h"
 #include "sheet/sheettable.h"
 #include "sheet/workbook.h"
@@ -94,6 +95,7 @@ SheetControl::SheetControl(Workbook& book, Ui& ui, QWidget* parent)
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SheetControl::selectionChanged);
     m_table->setTextElideMode(Qt::ElideNone);
+    m_frozen = new FrozenPanes(m_table);
 
     rebuildTabs();
     setActiveSheet(m_book.activeSheet);
@@ -186,10 +188,10 @@ void SheetControl::applySheetView() {
 }
 
 void SheetControl::applyFreeze() {
-    // Frozen panes keep their lines in view: the grid scrolls below and
-    // right of them. The first frozen lines are shown from the top.
-    const Worksheet& ws = m_book.sheet(activeSheet());
-    Q_UNUSED(ws);
+    if (!m_frozen)
+        return;
+    m_frozen->set(FreezeFirstRow() - 1, FreezeRowCount(), FreezeFirstColumn() - 1,
+                  FreezeColumnCount());
 }
 
 void SheetControl::refreshFormulaBar() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class FrozenPanes;
 class QLineEdit;
 class QTabBar;
 class SheetModel;
@@ -159,6 +160,7 @@ private:
     QLineEdit* m_nameBox = nullptr;
     QLineEdit* m_formula = nullptr;
     QTabBar* m_tabs = nullptr;
+    FrozenPanes* m_frozen = nullptr;
     std::optional<SheetDocument::Clip> m_clip;
     int m_drawingMode = 0;
     // Where the frozen panes begin, by sheet (the counts live in the sheet).

@@ -81,7 +81,7 @@ bool SheetDocument::setInput(int sheet, int row, int column, const QString& text
     const CellKey key{sheet, row, column};
     if (text.startsWith(u'=') && text.size() > 1) {
         QString why;
-        const QString formula = text.mid(1).trimmed();
+        const QString formula = formulaparser::canonical(text.mid(1).trimmed());
         if (!formulaparser::parse(formula, &why)) {
             if (error)
                 *error = why;
@@ -674,8 +674,9 @@ bool SheetDocument::pasteText(int sheet, int row, int column, const QString& tex
             m_engine.removeFormula(k);
             const QString& f = fields[c];
             if (f.startsWith(u'=') && f.size() > 1 && formulaparser::parse(f.mid(1))) {
-                ws.cellAt(k.row, k.column).formula = f.mid(1);
-                m_engine.setFormula(k, f.mid(1), m_cells);
+                const QString formula = formulaparser::canonical(f.mid(1));
+                ws.cellAt(k.row, k.column).formula = formula;
+                m_engine.setFormula(k, formula, m_cells);
             } else if (f.isEmpty()) {
                 if (const SheetCell* old = ws.cell(k.row, k.column);
                     old && !(old->format == CellFormat()))

@@ -40,6 +40,9 @@ TEST(SheetDocument, TypesNumbersTextsAndFormulasAndRecalculates) {
     EXPECT_EQ(b.shown("B1"), "10.5");
     EXPECT_EQ(b.input("B1"), "=SUM(A1:A3)");
     EXPECT_EQ(b.shown("B2"), "#DIV/0!");
+    b.type("C1", "=if(A1>3;\"a;b\";sum(A1;A2))"); // kept with "," and upper-case names
+    EXPECT_EQ(b.input("C1"), "=IF(A1>3,\"a;b\",SUM(A1,A2))");
+    EXPECT_EQ(b.shown("C1"), "a;b");
     b.type("A1", "1");
     EXPECT_EQ(b.shown("B1"), "7.5");
     EXPECT_TRUE(b.doc.isModified());
