@@ -1,5 +1,6 @@
 // Verifex: multiple-choice tests in the classroom.
 #include "app/app.h"
+#include "app/credits.h"
 #include "app/formregistry.h"
 #include "app/layout.h"
 #include "app/mainform.h"
@@ -8,6 +9,7 @@
 #include "bank/bankcheck.h"
 #include "core/programfolder.h"
 #include "core/randomsource.h"
+#include "review/classreportcommand.h"
 #include "sheet/sheetcommandline.h"
 #include "testrun/resultsdump.h"
 
@@ -47,9 +49,12 @@ struct Options {
                        "Uscita 0 senza avvisi, 1 con avvisi, 2 se il file non si può leggere."),
         QStringLiteral("FILE")};
     QCommandLineOption format{QStringLiteral("format"),
-                              QStringLiteral("Formato dell'uscita: csv per --dump-results, tsv "
-                                             "per --check-bank."),
+                              QStringLiteral("Formato dell'uscita: csv per --dump-results e "
+                                             "--class-report, tsv per --check-bank."),
                               QStringLiteral("FMT")};
+    QCommandLineOption master{QStringLiteral("master"),
+                              QStringLiteral("Mostra il pulsante Master nella finestra principale: "
+                                             "con la password master si apre \"Converti\".")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Mostra questo aiuto.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
@@ -93,7 +98,8 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral("Verifex: test a scelta multipla in classe, uno studente alla volta."));
     parser.addOptions({o.home, o.setMaster, o.setUnlock, o.dumpResults, o.checkBank, o.format,
-                       o.help, o.version});
+                       o.master, o.help, o.version});
+    ClassReportCommand::addOptions(parser);
     sheetcommandline::addOptions(parser);
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
@@ -105,9 +111,12 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (parser.isSet(o.version)) {
-        QTextStream(stdout) << "verifex 2.1" << Qt::endl;
+        QTextStream(stdout) << "verifex " << credits::versionText() << Qt::endl;
         return 0;
     }
+
+    if (ClassReportCommand::requested(parser))
+        return ClassReportCommand::run(parser, argc, argv);
 
     if (parser.isSet(o.dumpResults)) {
         QCoreApplication core(argc, argv);
@@ -178,6 +187,7 @@ int main(int argc, char* argv[]) {
     App app(home, std::make_unique<QtUi>(), std::make_unique<RandomSource>());
     if (const auto status = sheetcommandline::runEditor(parser, app))
         return *status;
+    app.forms().mainForm()->showMasterButton(parser.isSet(o.master));
     if (!app.forms().mainForm()->startUp())
         return 0;
     return QApplication::exec();

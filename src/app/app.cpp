@@ -8,6 +8,7 @@
 #include "testrun/resultsstream.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 
 App::App(QString home, std::unique_ptr<Ui> ui, std::unique_ptr<RandomSource> random)
     : m_home(std::move(home)), m_state(std::make_unique<SharedState>()), m_ui(std::move(ui)),
@@ -19,6 +20,18 @@ App::~App() {
     // Windows go first: they may still refer to the state and the services.
     m_forms.reset();
     closeAllFiles();
+}
+
+QSettings& App::userSettings() {
+    if (!m_userSettings)
+        m_userSettings =
+            std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                        QStringLiteral("verifex"), QStringLiteral("verifex"));
+    return *m_userSettings;
+}
+
+void App::setUserSettingsFile(const QString& path) {
+    m_userSettings = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 void App::closeAllFiles() { m_results->close(); }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class FormRegistry;
+class QSettings;
 class RandomSource;
 class ResultsStream;
 class SecretStore;
@@ -31,6 +32,11 @@ public:
     ResultsStream& results() { return *m_results; }
     SecretStore& secrets() { return *m_secrets; }
 
+    // The per-user settings of the desktop (the tip window's option), kept by
+    // Qt in ~/.config/verifex/verifex.conf unless another file is set.
+    QSettings& userSettings();
+    void setUserSettingsFile(const QString& path);
+
     QString configPath() const { return m_home + QStringLiteral("Verifex.ini"); }
     QString settingsPath() const { return m_home + QStringLiteral("Verifex.cfg"); }
 
@@ -51,6 +57,7 @@ private:
     std::unique_ptr<ResultsStream> m_results;
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<FormRegistry> m_forms;
+    std::unique_ptr<QSettings> m_userSettings;
     std::function<void()> m_endHandler;
     bool m_ended = false;
 };

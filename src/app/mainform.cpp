@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 
+#include "app/about.h"
 #include "app/app.h"
 #include "app/artwork.h"
 #include "app/commandbutton.h"
@@ -8,6 +9,7 @@
 #include "app/excelbuttonsetting.h"
 #include "app/formregistry.h"
 #include "app/frminit.h"
+#include "app/frmtip.h"
 #include "app/layout.h"
 #include "app/master.h"
 #include "app/modal.h"
@@ -15,6 +17,7 @@
 #include "app/secretstore.h"
 #include "app/sharedstate.h"
 #include "bank/classe.h"
+#include "bank/converte.h"
 #include "core/ui.h"
 #include "review/lista.h"
 #include "review/risultati.h"
@@ -25,6 +28,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShortcut>
 
 namespace {
 
@@ -78,6 +82,9 @@ MainForm::MainForm(App& app)
     m_label2->setCursor(Qt::PointingHandCursor);
     layout::place(m_label2, 1800, 2040, 3135, 375);
     m_label2->installEventFilter(this);
+    // F1 opens the about box from the keyboard, as a click on the credit does.
+    auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(about, &QShortcut::activated, this, &MainForm::label2Click);
 
     struct Button {
         CommandButton** slot;
@@ -170,6 +177,8 @@ bool MainForm::startUp() {
     s.ExcelButtonSwitch = NumText::boolean(excelbuttonsetting::read(m_app.settingsPath()));
 
     show();
+    // The tip of the day comes after the splash, as its check box promises.
+    FrmTip::offerAtStartup(m_app);
     return true;
 }
 
@@ -236,7 +245,9 @@ void MainForm::command6Click() { Lista::open(m_app); }
 
 void MainForm::command7Click() { Risultati::open(m_app); }
 
-void MainForm::convertiClick() {}
+void MainForm::convertiClick() { Converte::open(m_app); }
+
+void MainForm::showMasterButton(bool visible) { m_mastercmd->setVisible(visible); }
 
 void MainForm::mastercmdClick() {
     Master* m = m_app.forms().master();
@@ -245,7 +256,7 @@ void MainForm::mastercmdClick() {
     m->activateWindow();
 }
 
-void MainForm::label2Click() {}
+void MainForm::label2Click() { About::showBox(m_app); }
 
 void MainForm::closeEvent(QCloseEvent* event) {
     // No close box, and Alt+F4 does not end the program: only "&FINE" does.

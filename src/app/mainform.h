@@ -22,6 +22,9 @@ public:
     // configuration file written anew.
     void recover();
 
+    // The "&Master" button is hidden unless the program is started to show it.
+    void showMasterButton(bool visible);
+
     CommandButton* testButton() const { return m_command3; }
     CommandButton* listButton() const { return m_command6; }
     CommandButton* resultsButton() const { return m_command7; }

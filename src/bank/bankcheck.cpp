@@ -38,6 +38,23 @@ struct Warning {
 
 QString quoted(const QString& s) { return QStringLiteral("«%1»").arg(s); }
 
+// A text of several lines (a cell with line breaks) goes on with each line
+// indented under the one it belongs to.
+QString listed(const QString& s) {
+    QString out = s;
+    return out.replace(u'\n', u'\n' + kIndent + kIndent);
+}
+
+// A TSV cell as a spreadsheet program reads it back: quoted, its quotes
+// doubled, when it holds a tab or a line break or starts with a quote.
+QString tsvCell(const QString& s) {
+    if (!s.contains(u'\t') && !s.contains(u'\n') && !s.contains(u'\r') && !s.startsWith(u'"'))
+        return s;
+    QString cell = s;
+    cell.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return u'"' + cell + u'"';
+}
+
 // How many answers a question shows: its answer count, read as the loader's
 // readers read it, within the answer columns.
 int shownAnswers(const NumText& count) {
@@ -159,22 +176,22 @@ void printQuestion(const Line& line, const SharedState& state, QTextStream& out)
                .arg(state.QuestionNumber[q].toText())
                .arg(state.QuestionWeight[q])
                .arg(n == 0 ? QStringLiteral(", aperta") : QString())
-               .arg(state.QuestionText[q])
+               .arg(listed(state.QuestionText[q]))
         << '\n';
     if (n == 0) {
-        out << kIndent << "risposta attesa: " << state.CorrectAnswer[q].toText() << '\n';
+        out << kIndent << "risposta attesa: " << listed(state.CorrectAnswer[q].toText()) << '\n';
     } else {
         const int named = namedAnswer(state.CorrectAnswer[q], n);
         for (int i = 1; i <= n; ++i)
-            out << kIndent << (i == named ? "* " : "  ") << i << ") " << state.AnswerText[q][i]
-                << '\n';
+            out << kIndent << (i == named ? "* " : "  ") << i << ") "
+                << listed(state.AnswerText[q][i]) << '\n';
     }
     if (!state.ImageFile[q].trimmed().isEmpty())
-        out << kIndent << "immagine: " << state.ImageFile[q] << '\n';
+        out << kIndent << "immagine: " << listed(state.ImageFile[q]) << '\n';
     if (!state.HintText[q].trimmed().isEmpty())
-        out << kIndent << "suggerimento: " << state.HintText[q] << '\n';
+        out << kIndent << "suggerimento: " << listed(state.HintText[q]) << '\n';
     if (!state.Category[q].trimmed().isEmpty())
-        out << kIndent << "categoria: " << state.Category[q] << '\n';
+        out << kIndent << "categoria: " << listed(state.Category[q]) << '\n';
 }
 
 void printTsvRow(const Line& line, const SharedState& state, QTextStream& out) {
@@ -189,6 +206,8 @@ void printTsvRow(const Line& line, const SharedState& state, QTextStream& out) {
     const int n = shownAnswers(state.AnswerCount[q]);
     for (int i = 1; i <= n; ++i)
         row.append(state.AnswerText[q][i]);
+    for (QString& cell : row)
+        cell = tsvCell(cell);
     out << row.join(u'\t') << '\n';
 }
 

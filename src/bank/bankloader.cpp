@@ -4,6 +4,7 @@
 #include "core/filelookup.h"
 #include "core/numrules.h"
 #include "core/randomsource.h"
+#include "core/sheetrows.h"
 #include "core/textfile.h"
 
 #include <array>
@@ -202,16 +203,18 @@ BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, Ran
 
     int q = 1;
     qsizetype i = 0;
-    for (; i < lines->size(); ++i) {
+    qsizetype used = 1;
+    for (; i < lines->size(); i += used) {
         Line entry;
+        // The row as the teacher typed it: its cells without the tabs between
+        // them and without the quotes a spreadsheet program puts around a cell.
+        const QString text = sheetrows::joinedRow(*lines, i, &used);
         if (i == 0) {
             entry.number = 1;
             entry.kind = Kind::Title;
             result.lines.append(entry);
             continue;
         }
-        QString text = lines->at(i);
-        text.remove(u'\t');
         if (text.startsWith(QLatin1String("|*"))) {
             entry.kind = Kind::Comment;
         } else if (text.startsWith(QLatin1String("|FINE"), Qt::CaseInsensitive) ||
@@ -245,7 +248,7 @@ BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, Ran
             break;
         }
     }
-    for (++i; i < lines->size(); ++i)
+    for (i += used; i < lines->size(); ++i)
         if (holdsMoreThanBars(lines->at(i)))
             ++result.linesAfterEnd;
 

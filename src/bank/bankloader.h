@@ -12,10 +12,13 @@ struct SharedState;
 // name matched ignoring case) that a spreadsheet program saved as
 // tab-separated text: every field of a question stands between cells holding
 // a single "|". The first line is a title; lines starting with "|*" are
-// comments; a line starting with "|FINE" or "| FINE" ends the bank. Tabs are
-// removed before a line is looked at, then the first character is dropped
-// and fifteen "|"-terminated fields follow: DOMANDA, NUM.RSP, RSP1..RSP5,
-// RSP GIUSTA, PESO, IMG, WAV, VAR, SUG, CAT, PRG.
+// comments; a line starting with "|FINE" or "| FINE" ends the bank. A line
+// is looked at once its cells are joined without the tabs between them and
+// without the quotes the spreadsheet program put around a cell (a cell
+// quoted for a tab or a line break inside may run over several lines: see
+// sheetrows). Then the first character is dropped and fifteen "|"-terminated
+// fields follow: DOMANDA, NUM.RSP, RSP1..RSP5, RSP GIUSTA, PESO, IMG, WAV,
+// VAR, SUG, CAT, PRG.
 //
 // The loader writes questions 1..n into the tables of the shared state and
 // sets QuestionCount = n once it is done; slots above n, and answer slots

@@ -29,11 +29,11 @@ struct BankLoadResult {
             OverLimit,   // a question beyond the tables: loading stops here
         };
 
-        int number = 0; // line of the file, from 1
+        int number = 0; // line of the file, from 1 (where a row of several lines starts)
         Kind kind = Kind::Title;
         int question = 0; // index of an accepted question
-        // Records only: the fifteen fields as they stand once the tabs are
-        // gone, and how many of them a "|" closes (15 in a whole record).
+        // Records only: the fifteen fields as they stand once the cells are
+        // joined, and how many of them a "|" closes (15 in a whole record).
         QStringList fields;
         int closedFields = 0;
     };

@@ -37,7 +37,10 @@ int ReviewTable::listedAnswerCount(const SharedState& s, int q) {
 }
 
 NumText ReviewTable::shownCorrectAnswer(const SharedState& s, int q) {
-    const NumText& v = s.CorrectAnswer[q];
+    return shownCorrectAnswer(s.CorrectAnswer[q]);
+}
+
+NumText ReviewTable::shownCorrectAnswer(const NumText& v) {
     const double read = v.isText() ? numrules::leadingNumber(v.toText()) : v.toDouble();
     return read == 0 ? NumText::int16(1) : v;
 }

@@ -51,6 +51,8 @@ public:
     static int listedAnswerCount(const SharedState& s, int q);
     // The right answer of question q as the results show and grade it.
     static NumText shownCorrectAnswer(const SharedState& s, int q);
+    // The same for a right answer as recorded (a results file's line).
+    static NumText shownCorrectAnswer(const NumText& correct);
     static bool answeredCorrectly(const SharedState& s, int q);
     // The text of answer a of question q; empty for a number outside the slots
     // (an out-of-range answer left in the test window's box).

@@ -9,6 +9,7 @@
 #include "core/numrules.h"
 #include "review/flexgrid.h"
 #include "review/reviewtable.h"
+#include "review/riepilogo.h"
 #include "review/scelris.h"
 #include "sheet/frmexcel.h"
 
@@ -93,6 +94,8 @@ Risultati::Risultati(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
         {"Command2", ">", {7800, 840, 372, 372}, true, &Risultati::command2Click},
         {"Command4", "1°", {8400, 840, 495, 372}, true, &Risultati::command4Click},
         {"Command7", "&EXCEL", {6960, 120, 255, 1095}, false, &Risultati::command7Click},
+        // Under the grid, where nothing else stands.
+        {"Command8", "&Riepilogo classe", {120, 6030, 1815, 330}, false, &Risultati::command8Click},
     };
     for (const Button& b : buttons) {
         auto* button = new CommandButton(QString::fromUtf8(b.caption), this);
@@ -133,6 +136,9 @@ Risultati* Risultati::open(App& app) {
 }
 
 void Risultati::refreshAfterTest(App& app) {
+    // The window now shows a test of the current bank: its results file is
+    // the bank's, not one read before.
+    app.state().ResultsFile = NumText();
     if (Risultati* r = app.forms().find<Risultati>())
         r->CaricaRisultati();
     else
@@ -191,3 +197,5 @@ void Risultati::command7Click() {
     FrmExcel* editor = m_app.forms().form<FrmExcel>();
     showModal(editor);
 }
+
+void Risultati::command8Click() { Riepilogo::openForResults(m_app); }

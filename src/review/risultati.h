@@ -42,6 +42,7 @@ public slots:
     void command3Click(); // "<"
     void command4Click(); // "1°"
     void command7Click(); // "&EXCEL": comes with the spreadsheet editor
+    void command8Click(); // "&Riepilogo classe": the class overview of the file shown
 
 private:
     void load();

@@ -58,16 +58,49 @@ ScelRis::ScelRis(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     app.state().ResultsFile = NumText();
 }
 
-bool ScelRis::choose(App& app) {
+namespace {
+
+// The chooser, made the first time once TestDir holds a results file; nothing
+// when the teacher gave up on the folder.
+ScelRis* chooser(App& app) {
     if (!app.forms().find<ScelRis>()) {
         while (!filelookup::anyNoCase(app.state().TestDir, kPattern))
             if (!DriveDir::choose(app))
-                return false;
+                return nullptr;
     }
-    QPointer<ScelRis> chooser = app.forms().scelRis();
-    chooser->m_accepted = false;
-    showModal(chooser);
-    return chooser && chooser->m_accepted;
+    return app.forms().scelRis();
+}
+
+} // namespace
+
+bool ScelRis::choose(App& app) {
+    QPointer<ScelRis> c = chooser(app);
+    if (!c)
+        return false;
+    c->m_accepted = false;
+    c->m_readOnOk = true;
+    showModal(c);
+    return c && c->m_accepted;
+}
+
+std::optional<QString> ScelRis::pick(App& app) {
+    // Made here the first time, the chooser would clear ResultsFile: the
+    // file the results window shows stays named.
+    const NumText shown = app.state().ResultsFile;
+    QPointer<ScelRis> c = chooser(app);
+    app.state().ResultsFile = shown;
+    if (!c)
+        return std::nullopt;
+    c->m_accepted = false;
+    c->m_readOnOk = false;
+    showModal(c);
+    if (!c || !c->m_accepted)
+        return std::nullopt;
+    c->m_readOnOk = true;
+    const QString name = c->m_combo1->currentText().trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
 }
 
 void ScelRis::command1Click() {
@@ -75,11 +108,13 @@ void ScelRis::command1Click() {
         return; // Enter after the chooser was hidden
     hide();
     m_accepted = true;
+    if (!m_readOnOk)
+        return;
     m_app.state().ResultsFile = NumText::text(m_combo1->currentText().trimmed());
     LeggeAllievo(m_app);
 }
 
-void ScelRis::LeggeAllievo(App& app) {
+ResultsFile::ReadOutcome ScelRis::LeggeAllievo(App& app) {
     using Status = ResultsFile::ReadOutcome::Status;
     const ResultsFile::ReadOutcome r = ResultsFile::LeggeAllievo(app.results(), app.state());
     QString text;
@@ -98,4 +133,5 @@ void ScelRis::LeggeAllievo(App& app) {
     }
     if (!text.isEmpty())
         app.ui().message(text, QString(), Ui::Icon::Warning);
+    return r;
 }

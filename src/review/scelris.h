@@ -1,6 +1,9 @@
 #pragma once
 
+#include "testrun/resultsfile.h"
+
 #include <QWidget>
+#include <optional>
 
 class App;
 class CommandButton;
@@ -21,10 +24,13 @@ public:
     // (the record is then read), false when the teacher gave up or closed the
     // chooser by its close box.
     static bool choose(App& app);
+    // The same chooser for a file only: " &O K" gives the name typed or
+    // picked and reads nothing; nothing when the teacher gave up.
+    static std::optional<QString> pick(App& app);
 
     // Reads record ResultIndex of the results file ResultsFile into the shared
     // state, telling the teacher when there was nothing to read.
-    static void LeggeAllievo(App& app);
+    static ResultsFile::ReadOutcome LeggeAllievo(App& app);
 
     QComboBox* combo() const { return m_combo1; }
 
@@ -36,4 +42,5 @@ private:
     QComboBox* m_combo1 = nullptr;
     CommandButton* m_command1 = nullptr;
     bool m_accepted = false;
+    bool m_readOnOk = true;
 };

@@ -61,6 +61,8 @@ public:
     Next next(Record& record);
 
     int recordsRead() const { return m_records; }
+    // The share of the file read so far, 0..1, for a sign of progress.
+    double progress() const { return m_lines.isEmpty() ? 1.0 : double(m_pos) / m_lines.size(); }
     // An Italian sentence naming the line, empty while nothing went wrong.
     QString problem() const { return m_problem; }
 

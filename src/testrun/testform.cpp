@@ -129,6 +129,8 @@ TestForm::TestForm(App& app)
     m_label2->setFrameShape(QFrame::Box);
     m_label2->setWordWrap(true);
     m_label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Bank texts are shown as typed: "<b>" in a question is not markup.
+    m_label2->setTextFormat(Qt::PlainText);
     m_image1 = makeLabel(this, "Image1", QString(), 6960, 360, 1575, 1095);
     m_image1->setScaledContents(true);
 
@@ -222,6 +224,7 @@ TestForm::TestForm(App& app)
     m_label6->setFont(layout::font(12, true));
     m_label15 = makeLabel(this, "Label15", QString(), 3240, 6360, 5295, 495);
     m_label15->setFrameShape(QFrame::Box);
+    m_label15->setTextFormat(Qt::PlainText);
     m_text5 = makeBox(this, "Text5", 8640, 6360, 255, 492);
     m_text5->setAlignment(Qt::AlignCenter);
     m_text5->setFont(layout::font(12, true));

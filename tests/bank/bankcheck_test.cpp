@@ -173,6 +173,48 @@ TEST(BankCheck, PrintsOneTsvRowPerQuestion) {
               "3\t8\t2\t2\t2\t4\tQuanti giorni ha febbraio in un anno bisestile?\t 28 \t 29 ");
 }
 
+TEST(BankCheck, ShowsABankSavedWithQuotesAsTheTeacherTypedIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("V.XLS");
+    ASSERT_TRUE(QFile::copy(kData + "virgolette-utf8-tutte.XLS", path));
+    QDir(dir.path()).mkpath("IMG");
+    QFile picture(dir.filePath("IMG/ESAGONO.PNG"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.close();
+
+    const CheckRun r = check(path);
+    EXPECT_EQ(r.status, BankCheck::kClean) << r.out.toStdString();
+    const QString expected =
+        QString::fromUtf8("riga 3: domanda 1 (PRG 1, peso 2): Chi disse \"Veni, vidi, vici\"?\n"
+                          "        * 1) Giulio Cesare\n"
+                          "          2) Augusto\n"
+                          "          3) Nerone\n"
+                          "        immagine: ESAGONO.PNG\n"
+                          "        suggerimento: Lo scrisse al Senato dopo Zela, \"in fretta\".\n"
+                          "        categoria: Storia \"romana\"\n"
+                          "riga 4: domanda 2 (PRG 2, peso 1): Quale città è detta la Madonnina?\n"
+                          "          1) Roma\n"
+                          "        * 2) \"Milano\"\n"
+                          "        categoria: Città\n"
+                          "riga 5: domanda 3 (PRG 3, peso 1, aperta): Completa:\t2 + 2 = ?\n"
+                          "        risposta attesa: 4\n"
+                          "riga 6: domanda 4 (PRG 4, peso 1): Nel mezzo del cammin di nostra vita\n"
+                          "                Chi lo scrisse?\n"
+                          "        * 1) Dante\n");
+    EXPECT_TRUE(r.out.contains(expected)) << r.out.toStdString();
+
+    // In TSV a text with a tab or a line break is quoted, as a spreadsheet reads it.
+    const CheckRun tsv = check(path, BankCheck::Format::Tsv);
+    EXPECT_EQ(tsv.out.split(u'\n').value(0),
+              "1\t3\t3\t1\t2\t1\tChi disse \"Veni, vidi, vici\"?\tGiulio Cesare\tAugusto\tNerone");
+    EXPECT_EQ(tsv.out.split(u'\n').value(2), "3\t5\t0\t4\t1\t3\t\"Completa:\t2 + 2 = ?\"");
+    EXPECT_EQ(tsv.out.split(u'\n').value(3),
+              "4\t6\t2\t1\t1\t4\t\"Nel mezzo del cammin di nostra vita");
+    EXPECT_EQ(tsv.out.split(u'\n').value(5),
+              QString::fromUtf8("5\t8\t2\t1\t1\t5\tQuanto costa un "
+                                "caffè? (in €)\t1 €\t\"\"\"10 €\"\"\""));
+}
+
 TEST(BankCheck, AFileThatCannotBeReadExitsWith2) {
     QTemporaryDir dir;
     const CheckRun missing = check(dir.filePath("NESSUNO.XLS"));

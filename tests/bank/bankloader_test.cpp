@@ -175,6 +175,59 @@ TEST(BankLoader, ReadsASheetSavedInWindows1252) {
     EXPECT_EQ(r.lines.last().kind, Kind::EndLine);
 }
 
+// Made by scripts/make-spreadsheet-banks: one sheet saved by LibreOffice Calc
+// as tab-separated text in each character set, quoting only the cells that
+// need it or every text cell.
+TEST(BankLoader, ReadsBanksSavedByLibreOfficeAsTheTeacherTypedThem) {
+    const char* files[] = {"virgolette-utf8.XLS", "virgolette-utf8-tutte.XLS",
+                           "virgolette-1252.XLS", "virgolette-1252-tutte.XLS"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        Bank b;
+        ASSERT_TRUE(QFile::copy(kData + file, b.dir.filePath("V.XLS")));
+        const BankLoadResult r = b.load("V");
+        const SharedState& s = *b.state;
+
+        ASSERT_TRUE(r.read());
+        EXPECT_EQ(kinds(r),
+                  (QList<Kind>{Kind::Title, Kind::Comment, Kind::Question, Kind::Question,
+                               Kind::Question, Kind::Question, Kind::Question, Kind::EndLine}));
+        EXPECT_EQ(s.QuestionCount, 5);
+        EXPECT_TRUE(r.endSeen);
+
+        EXPECT_EQ(b.text(1), R"(Chi disse "Veni, vidi, vici"?)");
+        EXPECT_EQ(b.answer(1, 1), "Giulio Cesare");
+        EXPECT_TRUE(s.AnswerCount[1].equals(3));
+        EXPECT_EQ(s.CorrectAnswer[1].toText(), "1");
+        EXPECT_EQ(s.QuestionWeight[1], 2);
+        EXPECT_EQ(s.ImageFile[1], "ESAGONO.PNG");
+        EXPECT_EQ(s.QuestionVar[1], "v1");
+        EXPECT_EQ(s.HintText[1], R"(Lo scrisse al Senato dopo Zela, "in fretta".)");
+        EXPECT_EQ(s.Category[1], R"(Storia "romana")");
+        EXPECT_TRUE(s.QuestionNumber[1].equals(1));
+
+        // Quotes typed in a cell stay; a quoted plain cell is plain text.
+        EXPECT_EQ(b.text(2), QString::fromUtf8("Quale città è detta la Madonnina?"));
+        EXPECT_EQ(b.answer(2, 1), "Roma");
+        EXPECT_EQ(b.answer(2, 2), R"("Milano")");
+        EXPECT_EQ(s.Category[2], QString::fromUtf8("Città"));
+
+        // A tab and a line break inside a cell belong to the question.
+        EXPECT_EQ(b.text(3), "Completa:\t2 + 2 = ?");
+        EXPECT_TRUE(s.AnswerCount[3].equals(0));
+        EXPECT_EQ(s.CorrectAnswer[3].toText(), "4");
+        EXPECT_EQ(b.text(4), "Nel mezzo del cammin di nostra vita\nChi lo scrisse?");
+        EXPECT_EQ(b.answer(4, 2), "Petrarca");
+        EXPECT_EQ(r.lines.at(5).number, 6);
+        EXPECT_EQ(r.lines.at(6).number, 8); // the row after it: line 7 was the cell's
+
+        EXPECT_EQ(b.text(5), QString::fromUtf8("Quanto costa un caffè? (in €)"));
+        EXPECT_EQ(b.answer(5, 1), QString::fromUtf8("1 €"));
+        EXPECT_EQ(b.answer(5, 2), QString::fromUtf8("\"10 €\""));
+        EXPECT_TRUE(s.QuestionNumber[5].equals(5));
+    }
+}
+
 TEST(BankLoader, TellsLinesApartAsTheFileSaysAndNumbersOnlyQuestions) {
     const struct {
         const char* what;

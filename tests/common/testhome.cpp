@@ -51,6 +51,8 @@ App& TestHome::app() {
             random = std::make_unique<SequenceRandom>(m_random);
         m_app = std::make_unique<App>(home(), std::move(m_pendingUi), std::move(random));
         m_app->setEndHandler([this] { ++m_ends; });
+        // Each test keeps its per-user settings to itself.
+        m_app->setUserSettingsFile(m_dir.path() + QStringLiteral("/.user-settings.conf"));
     }
     return *m_app;
 }

@@ -5,6 +5,7 @@
 #include "sheet/sheetcontrol.h"
 #include "sheet/sheettable.h"
 #include "sheet/workbookfile.h"
+#include "oracle.h"
 #include "testhome.h"
 
 #include <QAction>
@@ -498,6 +499,10 @@ TEST(FrmExcel, OpensAndSavesAsThePartSays) {
     EXPECT_EQ(e.f->WorkbookName(), path);
     EXPECT_EQ(e.f->ssTag(), QStringLiteral("11"));
     ASSERT_TRUE(e.home.exists("voti.xls"));
+    // Another program's reader sees the formula's value.
+    EXPECT_EQ(oracle::linesStarting(oracle::xlrd(path), QStringLiteral("cell\t")),
+              (QStringList{QStringLiteral("cell\t0\t0\tnumber\t3.0"),
+                           QStringLiteral("cell\t1\t0\tnumber\t6.0")}));
 
     // Save again, cancelled: the name is "TEST", the caption keeps the path.
     e.item("mnuFileSave")->trigger();

@@ -72,6 +72,9 @@ TEST(TestForm, HasItsControlsWhereTheyBelong) {
         }
     }
     EXPECT_EQ(f->textDom(0)->toPlainText(), "Testo Domanda\n");
+    // The question and the right answer come from the bank: never markup.
+    EXPECT_EQ(f->label2()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(child<QLabel>(f, "Label15")->textFormat(), Qt::PlainText);
     EXPECT_EQ(f->timer1()->interval(), 1000);
     EXPECT_EQ(f->timer2()->interval(), 60000);
     EXPECT_FALSE(f->timer1()->isActive());

@@ -1,0 +1,162 @@
+#include "review/classreporttable.h"
+
+#include "core/numrules.h"
+#include "review/classreport.h"
+
+#include <cmath>
+
+namespace {
+
+NumText whole(int v) { return NumText::int32(v); }
+
+// A figure kept to the given decimals, as a teacher reads it.
+NumText rounded(double v, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return NumText::number(std::round(v * scale) / scale);
+}
+
+NumText optional(const std::optional<double>& v, int decimals) {
+    return v ? rounded(*v, decimals) : NumText();
+}
+
+QString csvField(const QString& s) {
+    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\r') && !s.contains(u'\n'))
+        return s;
+    QString quoted = s;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+ClassReportTable ClassReportTable::students(const ClassReport& report) {
+    ClassReportTable t;
+    t.columns = {{QStringLiteral("N."), 450, true},      {QStringLiteral("Allievo"), 3000, false},
+                 {QStringLiteral("Domande"), 900, true}, {QStringLiteral("Esatte"), 800, true},
+                 {QStringLiteral("Punti"), 800, true},   {QStringLiteral("Massimo"), 900, true},
+                 {QStringLiteral("Voto"), 700, true}};
+    for (const ClassReport::Student& s : report.students) {
+        t.rows.append({whole(s.record), NumText::text(s.name), whole(s.questionCount),
+                       whole(s.correctCount), s.score, s.maxScore, s.grade});
+        t.keys.append(s.record);
+    }
+    return t;
+}
+
+ClassReportTable ClassReportTable::questions(const ClassReport& report) {
+    ClassReportTable t;
+    t.columns = {{QStringLiteral("N."), 450, true},
+                 {QStringLiteral("Domanda"), 4500, false},
+                 {QStringLiteral("Poste"), 650, true},
+                 {QStringLiteral("Esatte"), 650, true},
+                 {QStringLiteral("Errate"), 650, true},
+                 {QStringLiteral("Senza risposta"), 1300, true},
+                 {QStringLiteral("% esatte"), 850, true},
+                 {QStringLiteral("Discriminazione"), 1400, true},
+                 {QStringLiteral("Risposta errata più scelta"), 3000, false},
+                 {QStringLiteral("Volte"), 650, true}};
+    for (int qi : report.questionsByDifficulty()) {
+        const ClassReport::Question& q = report.questions[qi];
+        NumText wrong;
+        if (q.commonWrongCount > 0)
+            wrong = NumText::text(q.commonWrong.isEmpty()
+                                      ? QStringLiteral("(risposta n. %1)").arg(q.commonWrongNumber)
+                                      : q.commonWrong);
+        t.rows.append({whole(qi + 1), NumText::text(ClassReport::questionLabel(q)), whole(q.asked),
+                       whole(q.right), whole(q.wrong), whole(q.unanswered),
+                       rounded(100.0 * q.shareRight(), 1), optional(q.discrimination, 2), wrong,
+                       q.commonWrongCount > 0 ? whole(q.commonWrongCount) : NumText()});
+        t.keys.append(qi);
+    }
+    return t;
+}
+
+QList<QPair<QString, NumText>> ClassReportTable::summary(const ClassReport& report) {
+    const ClassReport::Summary& s = report.summary;
+    QList<QPair<QString, NumText>> lines{
+        {QStringLiteral("Allievi"), whole(s.students)},
+        {QStringLiteral("Con voto"), whole(s.graded)},
+        {QStringLiteral("Media"), optional(s.mean, 2)},
+        {QStringLiteral("Mediana"), optional(s.median, 2)},
+        {QStringLiteral("Voto più basso"), optional(s.lowest, 2)},
+        {QStringLiteral("Voto più alto"), optional(s.highest, 2)},
+        {QStringLiteral("Sufficienti (6 o più)"), whole(s.sufficient)},
+    };
+    if (s.noQuestions > 0)
+        lines.append({QStringLiteral("Test senza domande"), whole(s.noQuestions)});
+    return lines;
+}
+
+QString ClassReportTable::title(const ClassReport& report) {
+    QStringList parts;
+    if (!report.header.className.isEmpty())
+        parts << QStringLiteral("Classe ") + report.header.className;
+    if (!report.header.exerciseDate.isEmpty())
+        parts << report.header.exerciseDate;
+    if (!report.header.testName.isEmpty())
+        parts << report.header.testName;
+    return parts.join(QStringLiteral(" - "));
+}
+
+QStringList ClassReportTable::headings() const {
+    QStringList h;
+    for (const Column& c : columns)
+        h << c.heading;
+    return h;
+}
+
+QString ClassReportTable::text(const NumText& v, const QLocale& locale) {
+    if (v.isEmpty())
+        return QString();
+    if (v.isText())
+        return v.toText();
+    return numrules::plainNumber(v.toDouble(), locale);
+}
+
+QString ClassReportTable::csv() const {
+    const QLocale c = QLocale::c();
+    QString out;
+    auto line = [&](const QStringList& cells) {
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            out += (i ? QStringLiteral(",") : QString()) + csvField(cells.at(i));
+        out += QStringLiteral("\r\n");
+    };
+    line(headings());
+    for (const QList<NumText>& row : rows) {
+        QStringList cells;
+        for (const NumText& v : row)
+            cells << text(v, c);
+        line(cells);
+    }
+    return out;
+}
+
+QString ClassReportTable::plainText() const {
+    const QLocale c = QLocale::c();
+    QList<QStringList> cells{headings()};
+    for (const QList<NumText>& row : rows) {
+        QStringList r;
+        for (const NumText& v : row)
+            r << text(v, c);
+        cells << r;
+    }
+    QList<qsizetype> width(columns.size(), 0);
+    for (const QStringList& r : cells)
+        for (qsizetype i = 0; i < r.size(); ++i)
+            width[i] = std::max(width[i], r.at(i).size());
+    QString out;
+    for (const QStringList& r : cells) {
+        QString line;
+        for (qsizetype i = 0; i < r.size(); ++i) {
+            if (i)
+                line += QStringLiteral("  ");
+            line += columns[i].number ? r.at(i).rightJustified(width[i])
+                                      : r.at(i).leftJustified(width[i]);
+        }
+        // Trailing blanks of the last column are noise in a terminal.
+        while (line.endsWith(u' '))
+            line.chop(1);
+        out += line + u'\n';
+    }
+    return out;
+}

@@ -1,0 +1,539 @@
+#include "review/riepilogo.h"
+
+#include "app/app.h"
+#include "app/commandbutton.h"
+#include "app/formregistry.h"
+#include "app/layout.h"
+#include "app/sharedstate.h"
+#include "core/textfile.h"
+#include "core/ui.h"
+#include "review/classreport.h"
+#include "review/classreporttable.h"
+#include "review/risultati.h"
+#include "review/scelris.h"
+#include "testrun/resultsfile.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace {
+
+constexpr int kSortRole = Qt::UserRole;    // the value a cell sorts by
+constexpr int kKeyRole = Qt::UserRole + 1; // on column 0: what the row stands for
+
+// Sorts numbers as numbers and texts as the locale orders them; an empty
+// cell comes before any value.
+class SortItem : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override {
+        const QVariant a = data(kSortRole);
+        const QVariant b = other.data(kSortRole);
+        if (!a.isValid() || !b.isValid())
+            return !a.isValid() && b.isValid();
+        if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double)
+            return a.toDouble() < b.toDouble();
+        return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+    }
+};
+
+// 1, 2, 5, 10, 20, 50...: the first step that gives at most ten ticks.
+int tickStep(int top) {
+    for (int magnitude = 1;; magnitude *= 10)
+        for (int n : {1, 2, 5})
+            if (top / (n * magnitude) <= 10)
+                return n * magnitude;
+}
+
+QString figures(const ClassReport& report) {
+    const QLocale locale = QLocale::system();
+    QStringList parts;
+    for (const auto& [label, value] : ClassReportTable::summary(report)) {
+        const QString text = ClassReportTable::text(value, locale);
+        parts << label + QStringLiteral(": ") + (text.isEmpty() ? QStringLiteral("-") : text);
+    }
+    return parts.join(QStringLiteral("   \u00b7   "));
+}
+
+QString notice(const ClassReport& report, const QString& path) {
+    using Status = ClassReport::Status;
+    switch (report.status) {
+    case Status::Unreadable:
+        return QStringLiteral("File dei risultati non trovato o illeggibile:\n") + path;
+    case Status::Damaged: {
+        if (report.damagedRecord == 0)
+            return QStringLiteral("File dei risultati danneggiato (%1): nessun risultato letto.")
+                .arg(report.problem);
+        const int before = report.damagedRecord - 1;
+        const QString shown =
+            before == 0 ? QStringLiteral("Nessun record integro da mostrare.")
+            : before == 1
+                ? QStringLiteral("Il riepilogo comprende il record precedente.")
+                : QStringLiteral("Il riepilogo comprende i %1 record precedenti.").arg(before);
+        return QStringLiteral("Il record %1 non si può leggere (%2). %3")
+            .arg(report.damagedRecord)
+            .arg(report.problem, shown);
+    }
+    case Status::Cancelled:
+        return QStringLiteral("Lettura interrotta.");
+    case Status::Whole:
+        break;
+    }
+    if (report.students.isEmpty())
+        return QStringLiteral("Il file non contiene ancora risultati.");
+    return QString();
+}
+
+} // namespace
+
+struct Riepilogo::Reading {
+    std::atomic_bool cancel = false;
+    std::atomic_int permille = 0;
+    std::atomic_int records = 0;
+    ClassReport result; // written by the worker, read once it has finished
+    int generation = 0;
+};
+
+Riepilogo::Riepilogo(App& app)
+    : QWidget(nullptr, Qt::Window), m_app(app), m_report(std::make_unique<ClassReport>()) {
+    setObjectName(QStringLiteral("Riepilogo"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Riepilogo Classe"));
+    setGeometry(layout::rect(600, 600, 11400, 7800));
+
+    auto* top = new QVBoxLayout(this);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("Label1"));
+    m_title->setFont(layout::font(9.75, true));
+    m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    top->addWidget(m_title);
+
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("Label2"));
+    m_summary->setWordWrap(true);
+    top->addWidget(m_summary);
+
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("Label3"));
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_notice->hide();
+    top->addWidget(m_notice);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    top->addWidget(m_progress);
+
+    auto* sortRow = new QHBoxLayout;
+    auto* sortLabel = new QLabel(QStringLiteral("&Ordina per"), this);
+    sortLabel->setObjectName(QStringLiteral("Label4"));
+    m_sortColumn = new QComboBox(this);
+    m_sortColumn->setObjectName(QStringLiteral("Combo1"));
+    m_sortColumn->setMinimumContentsLength(22);
+    sortLabel->setBuddy(m_sortColumn);
+    m_descending = new QCheckBox(QStringLiteral("D&ecrescente"), this);
+    m_descending->setObjectName(QStringLiteral("Check1"));
+    sortRow->addWidget(sortLabel);
+    sortRow->addWidget(m_sortColumn);
+    sortRow->addWidget(m_descending);
+    sortRow->addStretch();
+    top->addLayout(sortRow);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("TabStrip1"));
+    auto makeGrid = [this](const QString& name) {
+        auto* grid = new QTableWidget(this);
+        grid->setObjectName(name);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setWordWrap(false);
+        grid->setTabKeyNavigation(false);
+        grid->verticalHeader()->hide();
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+        grid->horizontalHeader()->setHighlightSections(false);
+        grid->horizontalHeader()->setSortIndicatorShown(true);
+        grid->installEventFilter(this);
+        connect(grid->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+                &Riepilogo::syncSortControls);
+        return grid;
+    };
+    m_students = makeGrid(QStringLiteral("GridAllievi"));
+    m_questions = makeGrid(QStringLiteral("GridDomande"));
+    m_chart = new QChartView(this);
+    m_chart->setObjectName(QStringLiteral("Chart1"));
+    m_chart->setRenderHint(QPainter::Antialiasing);
+    m_tabs->addTab(m_students, QStringLiteral("&Allievi"));
+    m_tabs->addTab(m_questions, QStringLiteral("&Domande"));
+    m_tabs->addTab(m_chart, QStringLiteral("&Grafico dei voti"));
+    top->addWidget(m_tabs, 1);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &Riepilogo::syncSortControls);
+    connect(m_students, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { openStudent(row); });
+    connect(m_sortColumn, &QComboBox::activated, this, &Riepilogo::sortFromControls);
+    connect(m_descending, &QCheckBox::toggled, this, &Riepilogo::sortFromControls);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* name, const QString& caption, void (Riepilogo::*click)()) {
+        auto* b = new CommandButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setMinimumWidth(layout::px(1200));
+        connect(b, &QPushButton::clicked, this, click);
+        buttons->addWidget(b);
+        return b;
+    };
+    button("Command1", QStringLiteral("A&ltro file..."), &Riepilogo::command1Click);
+    buttons->addStretch();
+    m_fileButtons << button("Command5", QStringLiteral("Salva CS&V..."), &Riepilogo::command5Click);
+    button("Command6", QStringLiteral("&Chiudi"), &Riepilogo::command6Click);
+    top->addLayout(buttons);
+
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, &Riepilogo::showProgress);
+
+    fillChart();
+    syncSortControls();
+}
+
+Riepilogo::~Riepilogo() { stopReading(); }
+
+Riepilogo* Riepilogo::open(App& app, const QString& path) {
+    auto* w = app.forms().form<Riepilogo>();
+    w->show();
+    w->raise();
+    w->activateWindow();
+    w->load(path);
+    return w;
+}
+
+Riepilogo* Riepilogo::openForResults(App& app) {
+    const SharedState& s = app.state();
+    const QString name = s.ResultsFile.toText().trimmed();
+    const QString bank = name.isEmpty() ? s.TestName.trimmed() : name;
+    if (!bank.isEmpty()) {
+        const QString path = ResultsFile::pathOf(s.TestDir, bank);
+        if (QFileInfo(path).isFile())
+            return open(app, path);
+        app.ui().message(QStringLiteral("File dei risultati non trovato:\n") + path +
+                             QStringLiteral("\nScegliere il file da riassumere."),
+                         QString(), Ui::Icon::Warning);
+    }
+    const std::optional<QString> picked = ScelRis::pick(app);
+    if (!picked)
+        return nullptr;
+    return open(app, ResultsFile::pathOf(app.state().TestDir, *picked));
+}
+
+void Riepilogo::stopReading() {
+    if (!m_thread)
+        return;
+    m_reading->cancel = true;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_reading.reset();
+    m_progressTimer->stop();
+}
+
+void Riepilogo::load(const QString& path) {
+    stopReading();
+    m_path = path;
+    static int generations = 0;
+    auto reading = std::make_shared<Reading>();
+    reading->generation = ++generations;
+    m_reading = reading;
+
+    m_title->setText(QFileInfo(path).fileName());
+    m_summary->setText(QString());
+    m_notice->setText(QStringLiteral("Lettura del file..."));
+    m_notice->setStyleSheet(QString());
+    m_notice->show();
+    m_progress->setValue(0);
+    m_progress->show();
+    for (CommandButton* b : m_fileButtons)
+        b->setEnabled(false);
+    m_progressTimer->start();
+
+    m_thread = QThread::create([reading, path] {
+        reading->result = ClassReport::fromFile(
+            path,
+            [&](double done, int records) {
+                reading->permille = int(done * 1000);
+                reading->records = records;
+            },
+            &reading->cancel);
+    });
+    const int generation = reading->generation;
+    connect(m_thread, &QThread::finished, this, [this, generation] {
+        if (m_reading && m_reading->generation == generation)
+            readingDone();
+    });
+    m_thread->start();
+}
+
+void Riepilogo::showProgress() {
+    if (!m_reading)
+        return;
+    m_progress->setValue(m_reading->permille);
+    m_notice->setText(QStringLiteral("Lettura del file... %1 record")
+                          .arg(QLocale::system().toString(int(m_reading->records))));
+}
+
+void Riepilogo::readingDone() {
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_progressTimer->stop();
+    *m_report = std::move(m_reading->result);
+    m_reading.reset();
+    m_progress->hide();
+    fill();
+}
+
+void Riepilogo::fill() {
+    const ClassReport& r = *m_report;
+    const QString title = ClassReportTable::title(r);
+    const QString file = QFileInfo(m_path).fileName();
+    m_title->setText(title.isEmpty() ? file : title + QStringLiteral("   (") + file + u')');
+    m_summary->setText(r.status == ClassReport::Status::Unreadable ? QString() : figures(r));
+    const QString text = notice(r, m_path);
+    m_notice->setText(text);
+    m_notice->setStyleSheet(
+        r.status == ClassReport::Status::Whole ? QString() : QStringLiteral("color: #a00000;"));
+    m_notice->setVisible(!text.isEmpty());
+    for (CommandButton* b : m_fileButtons)
+        b->setEnabled(r.status != ClassReport::Status::Unreadable);
+
+    fillTable(m_students, true);
+    fillTable(m_questions, false);
+    fillChart();
+    syncSortControls();
+}
+
+void Riepilogo::fillTable(QTableWidget* grid, bool students) {
+    const ClassReportTable t =
+        students ? ClassReportTable::students(*m_report) : ClassReportTable::questions(*m_report);
+    const QLocale locale = QLocale::system();
+    grid->setSortingEnabled(false);
+    grid->clear();
+    grid->setColumnCount(int(t.columns.size()));
+    grid->setRowCount(int(t.rows.size()));
+    grid->setHorizontalHeaderLabels(t.headings());
+    for (int c = 0; c < t.columns.size(); ++c)
+        grid->setColumnWidth(c, layout::px(t.columns[c].width));
+    for (int r = 0; r < t.rows.size(); ++r) {
+        for (int c = 0; c < t.columns.size(); ++c) {
+            const NumText& v = t.rows[r][c];
+            auto* item = new SortItem(ClassReportTable::text(v, locale));
+            if (!v.isEmpty())
+                item->setData(kSortRole,
+                              v.isText() ? QVariant(v.toText()) : QVariant(v.toDouble()));
+            item->setTextAlignment(t.columns[c].number ? Qt::AlignRight | Qt::AlignVCenter
+                                                       : Qt::AlignLeft | Qt::AlignVCenter);
+            if (!t.columns[c].number && !v.isEmpty())
+                item->setToolTip(item->text());
+            if (c == 0)
+                item->setData(kKeyRole, t.keys[r]);
+            grid->setItem(r, c, item);
+        }
+    }
+    grid->setSortingEnabled(true);
+    // The students in file order; the questions as the table gives them, the
+    // most often not right first (a stable sort keeps that order on ties).
+    grid->sortItems(students ? 0 : 6, Qt::AscendingOrder);
+    if (grid->rowCount() > 0)
+        grid->setCurrentCell(0, 0);
+}
+
+void Riepilogo::fillChart() {
+    const ClassReport::Summary& s = m_report->summary;
+    auto* set = new QBarSet(QStringLiteral("Allievi"));
+    int most = 0;
+    for (int n : s.bins) {
+        *set << n;
+        most = std::max(most, n);
+    }
+    auto* series = new QBarSeries;
+    series->append(set);
+    series->setBarWidth(0.7);
+
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->hide();
+    QString title = QStringLiteral("Allievi per voto");
+    if (s.students > s.graded)
+        title += QStringLiteral(" (senza voto: %1)").arg(s.students - s.graded);
+    chart->setTitle(title);
+
+    auto* x = new QBarCategoryAxis;
+    for (int g = 0; g <= 10; ++g)
+        x->append(QString::number(g));
+    x->setTitleText(QStringLiteral("Voto"));
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+
+    auto* y = new QValueAxis;
+    const int top = std::max(1, most);
+    y->setRange(0, top);
+    // Whole students only: a tick for every count up to ten, else fewer.
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(tickStep(top));
+    y->setLabelFormat(QStringLiteral("%d"));
+    y->setTitleText(QStringLiteral("Allievi"));
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+
+    QChart* old = m_chart->chart();
+    m_chart->setChart(chart);
+    delete old;
+}
+
+QTableWidget* Riepilogo::tableInView() const {
+    if (m_tabs->currentWidget() == m_students)
+        return m_students;
+    if (m_tabs->currentWidget() == m_questions)
+        return m_questions;
+    return nullptr;
+}
+
+void Riepilogo::syncSortControls() {
+    QTableWidget* grid = tableInView();
+    const QSignalBlocker blockCombo(m_sortColumn);
+    const QSignalBlocker blockCheck(m_descending);
+    m_sortColumn->clear();
+    m_sortColumn->setEnabled(grid != nullptr);
+    m_descending->setEnabled(grid != nullptr);
+    if (!grid)
+        return;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        m_sortColumn->addItem(grid->horizontalHeaderItem(c)->text());
+    m_sortColumn->setCurrentIndex(grid->horizontalHeader()->sortIndicatorSection());
+    m_descending->setChecked(grid->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder);
+}
+
+void Riepilogo::sortFromControls() {
+    QTableWidget* grid = tableInView();
+    if (!grid || m_sortColumn->currentIndex() < 0)
+        return;
+    grid->sortItems(m_sortColumn->currentIndex(),
+                    m_descending->isChecked() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+bool Riepilogo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_students && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            m_students->currentRow() >= 0) {
+            openStudent(m_students->currentRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Riepilogo::openStudent(int row) {
+    const QTableWidgetItem* first = m_students->item(row, 0);
+    if (!first)
+        return;
+    const int record = first->data(kKeyRole).toInt();
+    SharedState& s = m_app.state();
+    const QFileInfo file(m_path);
+    // Records are read from the test folder, by bank name.
+    if (QDir(s.TestDir).canonicalPath() != file.dir().canonicalPath()) {
+        m_app.ui().message(QStringLiteral("Il file non è nella cartella dei test in uso (%1): "
+                                          "il risultato non si può aprire.\n%2")
+                               .arg(s.TestDir, m_path),
+                           QString(), Ui::Icon::Warning);
+        return;
+    }
+    s.ResultsFile = NumText::text(file.completeBaseName());
+    s.ResultIndex = NumText::int32(record);
+    const ResultsFile::ReadOutcome outcome = ScelRis::LeggeAllievo(m_app);
+    if (!outcome.recordRead())
+        return;
+    if (outcome.record != record) {
+        m_app.ui().message(QStringLiteral("Il file è cambiato: il record %1 non c'è più; si "
+                                          "mostra l'ultimo, il n. %2.")
+                               .arg(record)
+                               .arg(outcome.record),
+                           QString(), Ui::Icon::Warning);
+    }
+    Risultati* results = m_app.forms().find<Risultati>();
+    if (results)
+        results->CaricaRisultati();
+    else
+        results = m_app.forms().risultati();
+    results->show();
+    results->raise();
+    results->activateWindow();
+}
+
+void Riepilogo::command1Click() {
+    const std::optional<QString> picked = ScelRis::pick(m_app);
+    if (!picked)
+        return;
+    load(ResultsFile::pathOf(m_app.state().TestDir, *picked));
+}
+
+void Riepilogo::command5Click() {
+    QTableWidget* grid = tableInView();
+    const bool questions = grid == m_questions;
+    const ClassReportTable whole =
+        questions ? ClassReportTable::questions(*m_report) : ClassReportTable::students(*m_report);
+    // The rows in the order the teacher sees them.
+    ClassReportTable t = whole;
+    if (grid) {
+        t.rows.clear();
+        t.keys.clear();
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const int key = grid->item(r, 0)->data(kKeyRole).toInt();
+            const qsizetype at = whole.keys.indexOf(key);
+            if (at >= 0) {
+                t.rows.append(whole.rows[at]);
+                t.keys.append(key);
+            }
+        }
+    }
+    const QFileInfo file(m_path);
+    const QString suggested =
+        file.dir().filePath(file.completeBaseName() + (questions ? QStringLiteral("_domande.csv")
+                                                                 : QStringLiteral("_allievi.csv")));
+    QString path = m_app.ui().saveFileDialog(questions ? QStringLiteral("Salva le domande in CSV")
+                                                       : QStringLiteral("Salva gli allievi in CSV"),
+                                             suggested, QStringLiteral("File CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    if (!textfile::writeBytes(path, t.csv().toUtf8()))
+        m_app.ui().message(QStringLiteral("Impossibile salvare il file:\n") + path, QString(),
+                           Ui::Icon::Warning);
+}
+
+void Riepilogo::command6Click() { close(); }

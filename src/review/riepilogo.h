@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <memory>
+
+class App;
+class ClassReport;
+class CommandButton;
+class QChartView;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QTabWidget;
+class QTableWidget;
+class QThread;
+class QTimer;
+
+// The class overview "Riepilogo Classe" of a results file: the figures of
+// the class, a tab of students (a double click or Enter opens that record
+// in the results window), a tab of questions (the most often not right
+// first) and a chart of the grades. The file is read on a worker thread,
+// with a sign of progress, so a file of thousands of records never freezes
+// the window.
+class Riepilogo : public QWidget {
+    Q_OBJECT
+public:
+    explicit Riepilogo(App& app);
+    ~Riepilogo() override;
+
+    // Shows the window and reads the file at path (dir + name + ".RST").
+    static Riepilogo* open(App& app, const QString& path);
+    // The overview of the file the results window shows: the one last read,
+    // else the current bank's.
+    static Riepilogo* openForResults(App& app);
+
+    // Reads path anew, dropping a reading under way.
+    void load(const QString& path);
+    bool reading() const { return m_thread != nullptr; }
+    const ClassReport& report() const { return *m_report; }
+    QString path() const { return m_path; }
+
+public slots:
+    void command1Click();      // "A&ltro file...": another file through the results-file chooser
+    void command5Click();      // "Salva CS&V...": the table in view
+    void command6Click();      // "&Chiudi"
+    void openStudent(int row); // the record of a row of the students' table
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Reading;
+
+    void readingDone();
+    void showProgress();
+    void fill();
+    void fillTable(QTableWidget* grid, bool students);
+    void fillChart();
+    void syncSortControls();
+    void sortFromControls();
+    QTableWidget* tableInView() const;
+    void stopReading();
+
+    App& m_app;
+    QString m_path;
+    std::unique_ptr<ClassReport> m_report;
+    std::shared_ptr<Reading> m_reading;
+    QThread* m_thread = nullptr;
+    QTimer* m_progressTimer = nullptr;
+
+    QLabel* m_title = nullptr;
+    QLabel* m_summary = nullptr;
+    QLabel* m_notice = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QComboBox* m_sortColumn = nullptr;
+    QCheckBox* m_descending = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QTableWidget* m_students = nullptr;
+    QTableWidget* m_questions = nullptr;
+    QChartView* m_chart = nullptr;
+    QList<CommandButton*> m_fileButtons; // disabled while reading
+};

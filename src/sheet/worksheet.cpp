@@ -1,0 +1,90 @@
+#include "sheet/worksheet.h"
+
+#include <algorithm>
+
+const SheetCell* Worksheet::cell(int row, int column) const {
+    if (!validCell(row, column))
+        return nullptr;
+    auto it = m_cells.find(key(row, column));
+    return it == m_cells.end() ? nullptr : &it->second;
+}
+
+SheetCell& Worksheet::cellAt(int row, int column) {
+    Q_ASSERT(validCell(row, column));
+    return m_cells[key(row, column)];
+}
+
+void Worksheet::setCell(int row, int column, SheetCell cell) {
+    if (validCell(row, column))
+        m_cells[key(row, column)] = std::move(cell);
+}
+
+void Worksheet::setValue(int row, int column, CellValue value) {
+    if (!validCell(row, column))
+        return;
+    SheetCell& c = m_cells[key(row, column)];
+    c.value = std::move(value);
+    c.formula.clear();
+}
+
+void Worksheet::clearCell(int row, int column) {
+    if (validCell(row, column))
+        m_cells.erase(key(row, column));
+}
+
+void Worksheet::clear() { *this = Worksheet(m_name); }
+
+std::optional<CellRange> Worksheet::usedRange() const {
+    if (m_cells.empty())
+        return std::nullopt;
+    CellRange r{rowOf(m_cells.begin()->first), kMaxColumns, rowOf(m_cells.rbegin()->first), -1};
+    for (const auto& [k, c] : m_cells) {
+        r.firstColumn = std::min(r.firstColumn, columnOf(k));
+        r.lastColumn = std::max(r.lastColumn, columnOf(k));
+    }
+    return r;
+}
+
+int Worksheet::columnWidth(int column) const {
+    auto it = columns.find(column);
+    if (it == columns.end() || it->second.width < 0)
+        return defaultColumnWidth * 256;
+    return it->second.width;
+}
+
+void Worksheet::setColumnWidth(int column, int width) {
+    if (column >= 0 && column < kMaxColumns)
+        columns[column].width = std::clamp(width, 0, 65535);
+}
+
+bool Worksheet::columnHidden(int column) const {
+    auto it = columns.find(column);
+    return it != columns.end() && it->second.hidden;
+}
+
+void Worksheet::setColumnHidden(int column, bool hidden) {
+    if (column >= 0 && column < kMaxColumns)
+        columns[column].hidden = hidden;
+}
+
+int Worksheet::rowHeight(int row) const {
+    auto it = rows.find(row);
+    if (it == rows.end() || it->second.height < 0)
+        return defaultRowHeight;
+    return it->second.height;
+}
+
+void Worksheet::setRowHeight(int row, int height) {
+    if (row >= 0 && row < kMaxRows)
+        rows[row].height = std::clamp(height, 0, 8192);
+}
+
+bool Worksheet::rowHidden(int row) const {
+    auto it = rows.find(row);
+    return it != rows.end() && it->second.hidden;
+}
+
+void Worksheet::setRowHidden(int row, bool hidden) {
+    if (row >= 0 && row < kMaxRows)
+        rows[row].hidden = hidden;
+}

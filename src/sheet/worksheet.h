@@ -1,0 +1,121 @@
+#pragma once
+
+#include "sheet/cellrange.h"
+#include "sheet/sheetcell.h"
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <set>
+
+// How a sheet goes onto paper. Margins are in inches, the file's unit.
+struct PageSetup {
+    bool landscape = false;
+    int paperSize = 9; // the file's paper codes: 9 is A4, 1 is Letter
+    int scale = 100;   // percent
+    double leftMargin = 0.75;
+    double rightMargin = 0.75;
+    double topMargin = 1.0;
+    double bottomMargin = 1.0;
+    double headerMargin = 0.5;
+    double footerMargin = 0.5;
+    bool centerHorizontally = false;
+    bool centerVertically = false;
+    bool printGridlines = false;
+    bool printHeadings = false;
+
+    friend bool operator==(const PageSetup&, const PageSetup&) = default;
+};
+
+// A run of rows or columns, counted from 0, both ends included.
+struct LineSpan {
+    int first = 0;
+    int last = 0;
+    friend bool operator==(const LineSpan&, const LineSpan&) = default;
+};
+
+// One sheet of a workbook: its cells and their formats, the sizes of its rows
+// and columns, its view and how it prints. Rows and columns count from 0,
+// within the limits of the file (65536 rows, 256 columns).
+class Worksheet {
+public:
+    static constexpr int kMaxRows = 65536;
+    static constexpr int kMaxColumns = 256;
+
+    struct ColumnInfo {
+        int width = -1; // 1/256 of a character width; -1: the sheet's default
+        bool hidden = false;
+        friend bool operator==(const ColumnInfo&, const ColumnInfo&) = default;
+    };
+    struct RowInfo {
+        int height = -1; // twips; -1: the sheet's default
+        bool hidden = false;
+        friend bool operator==(const RowInfo&, const RowInfo&) = default;
+    };
+
+    explicit Worksheet(QString name = QStringLiteral("Foglio1")) : m_name(std::move(name)) {}
+
+    const QString& name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
+
+    static bool validCell(int row, int column) {
+        return row >= 0 && row < kMaxRows && column >= 0 && column < kMaxColumns;
+    }
+
+    // The cell, or nullptr when it was never set.
+    const SheetCell* cell(int row, int column) const;
+    // The cell, created empty when missing. The place must be valid.
+    SheetCell& cellAt(int row, int column);
+    void setCell(int row, int column, SheetCell cell);
+    void setValue(int row, int column, CellValue value);
+    void clearCell(int row, int column);
+    void clear(); // every cell, size, setting and view, as a new sheet
+
+    // Cells in reading order: row by row, left to right. The key is
+    // row * kMaxColumns + column.
+    using CellMap = std::map<quint32, SheetCell>;
+    const CellMap& cells() const { return m_cells; }
+    static quint32 key(int row, int column) { return quint32(row) * kMaxColumns + quint32(column); }
+    static int rowOf(quint32 key) { return int(key / kMaxColumns); }
+    static int columnOf(quint32 key) { return int(key % kMaxColumns); }
+
+    // The smallest block that holds every cell set; nothing for an empty sheet.
+    std::optional<CellRange> usedRange() const;
+
+    // Columns and rows that differ from the default.
+    std::map<int, ColumnInfo> columns;
+    std::map<int, RowInfo> rows;
+    int columnWidth(int column) const; // 1/256 character, default applied
+    void setColumnWidth(int column, int width);
+    bool columnHidden(int column) const;
+    void setColumnHidden(int column, bool hidden);
+    int rowHeight(int row) const; // twips, default applied
+    void setRowHeight(int row, int height);
+    bool rowHidden(int row) const;
+    void setRowHidden(int row, bool hidden);
+
+    int defaultColumnWidth = 8; // characters, the file's unit for it
+    int defaultRowHeight = 255; // twips
+
+    // Printing.
+    QString pageHeader; // "&P" stands for the page number, "&&" for "&"
+    QString pageFooter;
+    std::optional<CellRange> printArea;
+    std::optional<LineSpan> printTitleRows;
+    std::optional<LineSpan> printTitleColumns;
+    PageSetup page;
+    std::set<int> rowBreaks; // a new page starts at each of these rows
+
+    // View.
+    int frozenRows = 0; // rows kept in view at the top
+    int frozenColumns = 0;
+    int zoom = 100; // percent
+    bool showGridlines = true;
+    bool protectedSheet = false;
+
+    friend bool operator==(const Worksheet&, const Worksheet&) = default;
+
+private:
+    QString m_name;
+    CellMap m_cells;
+};

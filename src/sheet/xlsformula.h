@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Formulas as the binary workbook stores them: a token list in reverse
+// Polish order. compile turns a formula text (without "=", English function
+// names, "," between arguments) into tokens; decompile turns tokens back into
+// the same text. Both know the common functions; a formula with another
+// function, or tokens of a kind not known here, gives nothing.
+namespace xlsformula {
+
+struct CompileContext {
+    // The index of a sheet in the file's sheet reference table, or -1.
+    std::function<int(const QString& sheet)> sheetRef;
+    // The number (from 1) of a defined name, or 0.
+    std::function<int(const QString& name)> nameIndex;
+    // Formulas of defined names take references, not values.
+    bool referenceClass = false;
+};
+
+struct DecompileContext {
+    // The sheet of an entry of the sheet reference table; empty when unknown.
+    std::function<QString(int ref)> sheetName;
+    // The defined name with this number (from 1); empty when unknown.
+    std::function<QString(int index)> name;
+};
+
+std::optional<QByteArray> compile(const QString& formula, const CompileContext& context,
+                                  QString* error = nullptr);
+std::optional<QString> decompile(const QByteArray& tokens, const DecompileContext& context);
+
+// A sheet name as a formula writes it: quoted when it holds more than
+// letters, digits and "_" ('Classe 3A'!A1).
+QString quoteSheet(const QString& name);
+
+} // namespace xlsformula

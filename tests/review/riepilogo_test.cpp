@@ -1,0 +1,282 @@
+#include "app/app.h"
+#include "app/formregistry.h"
+#include "app/sharedstate.h"
+#include "classreportfixture.h"
+#include "review/classreport.h"
+#include "review/classreporttable.h"
+#include "review/riepilogo.h"
+#include "review/risultati.h"
+#include "review/scelris.h"
+#include "testhome.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using rst::Q;
+using rst::R;
+
+namespace {
+
+// A class of four: a tie on 6, an empty grade, a test with no question.
+const QList<R> kClass{
+    {"Rossi", "8", {{"Capitale?", 1, " 1 ", "Roma"}, {"Anno?", 2, " 2 ", "1492"}}, "2", 2},
+    {"Bianchi", "6", {{"Anno?", 1, " 2 ", "1789"}, {"Capitale?", 2, " 1 ", "Milano"}}, "1", 0},
+    {"Verdi", "", {{"Capitale?", 0}, {"Anno?", 2, " 2 ", "1492"}}, "1", 1},
+    {"Neri", "6", {}, "0", 0},
+};
+
+void prepare(TestHome& t, const QList<R>& records = kClass, const QString& name = "STORIA") {
+    SharedState& s = t.app().state();
+    s.TestDir = t.path("TEST/");
+    s.WriteResults = 1;
+    QDir().mkpath(s.TestDir);
+    t.write("TEST/" + name + ".RST", rst::file(records));
+}
+
+void waitRead(Riepilogo* w) {
+    QElapsedTimer clock;
+    clock.start();
+    while (w->reading() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(w->reading());
+}
+
+QStringList column(QTableWidget* g, int c) {
+    QStringList cells;
+    for (int r = 0; r < g->rowCount(); ++r)
+        cells << (g->item(r, c) ? g->item(r, c)->text() : QString());
+    return cells;
+}
+
+QList<qreal> bins(Riepilogo* w) {
+    auto* view = w->findChild<QChartView*>("Chart1");
+    auto* series = qobject_cast<QBarSeries*>(view->chart()->series().value(0));
+    QList<qreal> values;
+    if (series && !series->barSets().isEmpty())
+        for (int i = 0; i < series->barSets()[0]->count(); ++i)
+            values << series->barSets()[0]->at(i);
+    return values;
+}
+
+} // namespace
+
+TEST(Riepilogo, OpensFromTheResultsWindowOnTheFileItShows) {
+    TestHome t;
+    prepare(t);
+    prepare(t, {{"Altro", "9"}}, "ALTRO");
+    App& app = t.app();
+    SharedState& s = app.state();
+    s.ResultsFile = NumText::text("STORIA");
+    s.StudentName = "Rossi";
+    Risultati* results = Risultati::open(app);
+    child<QPushButton>(results, "Command8")->click();
+    auto* w = app.forms().find<Riepilogo>();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Riepilogo Classe");
+    waitRead(w);
+    EXPECT_TRUE(w->path().endsWith("TEST/STORIA.RST"));
+    EXPECT_EQ(child<QLabel>(w, "Label1")->text(), "Classe 3B - 141203 - STORIA   (STORIA.RST)");
+    EXPECT_TRUE(child<QLabel>(w, "Label2")->text().contains("Con voto: 3"));
+    EXPECT_FALSE(child<QProgressBar>(w, "ProgressBar1")->isVisible());
+
+    auto* students = child<QTableWidget>(w, "GridAllievi");
+    EXPECT_EQ(column(students, 1), QStringList({"Rossi", "Bianchi", "Verdi", "Neri"}));
+    EXPECT_EQ(column(students, 2), QStringList({"2", "2", "2", "0"})); // no question: 0
+    EXPECT_EQ(column(students, 6), QStringList({"8", "6", "", "6"}));  // empty grade: empty
+    auto* questions = child<QTableWidget>(w, "GridDomande");
+    // The most often not right first: Capitale? 1 of 3, Anno? 2 of 3.
+    EXPECT_EQ(column(questions, 1), QStringList({"Capitale?", "Anno?"}));
+    EXPECT_EQ(column(questions, 8), QStringList({"Milano", "1789"}));
+    EXPECT_EQ(bins(w), QList<qreal>({0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0}));
+    EXPECT_TRUE(w->findChild<QChartView*>("Chart1")->chart()->title().contains("senza voto: 1"));
+
+    // After a test the window shows the current bank's file, not the one read before.
+    s.TestName = "ALTRO";
+    Risultati::refreshAfterTest(app);
+    results->command8Click();
+    waitRead(w);
+    EXPECT_EQ(app.forms().find<Riepilogo>(), w);
+    EXPECT_EQ(column(students, 1), QStringList({"Altro"}));
+}
+
+TEST(Riepilogo, TheNewButtonCoversNoOtherControl) {
+    TestHome t;
+    t.app().state().StudentName = "x";
+    Risultati* r = Risultati::open(t.app());
+    auto* button = child<QPushButton>(r, "Command8");
+    EXPECT_EQ(button->text(), "&Riepilogo classe");
+    EXPECT_TRUE(r->rect().contains(button->geometry()));
+    for (QWidget* other : r->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != button) {
+            EXPECT_FALSE(other->geometry().intersects(button->geometry()))
+                << other->objectName().toStdString();
+        }
+    }
+}
+
+TEST(Riepilogo, SortsByTheKeyboardAndByTheHeadingAlike) {
+    TestHome t;
+    prepare(t);
+    auto* w = Riepilogo::open(t.app(), t.path("TEST/STORIA.RST"));
+    waitRead(w);
+    auto* students = child<QTableWidget>(w, "GridAllievi");
+    auto* combo = child<QComboBox>(w, "Combo1");
+    auto* descending = child<QCheckBox>(w, "Check1");
+    EXPECT_EQ(combo->currentText(), "N.");
+
+    // Grade, highest first: the tie keeps file order, the empty grade goes last.
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_End); // "Voto", the last column
+    EXPECT_EQ(combo->currentText(), "Voto");
+    QTest::keyClick(descending, Qt::Key_Space);
+    EXPECT_EQ(column(students, 1), QStringList({"Rossi", "Bianchi", "Neri", "Verdi"}));
+
+    // A heading click sorts and the controls follow it.
+    students->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    EXPECT_EQ(column(students, 1), QStringList({"Bianchi", "Neri", "Rossi", "Verdi"}));
+    EXPECT_EQ(combo->currentText(), "Allievo");
+    EXPECT_FALSE(descending->isChecked());
+
+    // The tabs by their accelerators; the controls follow the tab in view.
+    auto* tabs = child<QTabWidget>(w, "TabStrip1");
+    QTest::keyClick(w, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(tabs->currentWidget()->objectName(), "GridDomande");
+    EXPECT_EQ(combo->currentText(), "% esatte");
+    QTest::keyClick(w, Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(tabs->currentWidget()->objectName(), "Chart1");
+    EXPECT_FALSE(combo->isEnabled());
+}
+
+TEST(Riepilogo, AStudentOpensInTheResultsWindowByDoubleClickOrEnter) {
+    TestHome t;
+    prepare(t);
+    App& app = t.app();
+    auto* w = Riepilogo::open(app, t.path("TEST/STORIA.RST"));
+    waitRead(w);
+    auto* students = child<QTableWidget>(w, "GridAllievi");
+    students->sortItems(1, Qt::AscendingOrder); // Bianchi, Neri, Rossi, Verdi
+
+    emit students->cellDoubleClicked(2, 1);
+    Risultati* r = app.forms().find<Risultati>();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(child<QLineEdit>(r, "Text5")->text(), "Rossi");
+    EXPECT_EQ(app.state().ResultIndex.toDouble(), 1);
+
+    students->setCurrentCell(0, 0);
+    QTest::keyClick(students, Qt::Key_Return);
+    EXPECT_EQ(child<QLineEdit>(r, "Text5")->text(), "Bianchi");
+    EXPECT_EQ(app.state().ResultsFile.toText(), "STORIA");
+    EXPECT_TRUE(t.ui().messages().isEmpty());
+}
+
+TEST(Riepilogo, ADamagedRecordIsNamedAndTheRecordsBeforeItShown) {
+    TestHome t;
+    prepare(t);
+    QByteArray bytes = t.read("TEST/STORIA.RST");
+    bytes.chop(20); // into the last record's lines
+    t.write("TEST/STORIA.RST", bytes);
+    auto* w = Riepilogo::open(t.app(), t.path("TEST/STORIA.RST"));
+    waitRead(w);
+    auto* notice = child<QLabel>(w, "Label3");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith("Il record 4 non si può leggere"))
+        << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().endsWith("Il riepilogo comprende i 3 record precedenti."));
+    EXPECT_EQ(child<QTableWidget>(w, "GridAllievi")->rowCount(), 3);
+
+    w->load(t.path("TEST/NONE.RST"));
+    waitRead(w);
+    EXPECT_TRUE(notice->text().startsWith("File dei risultati non trovato o illeggibile"));
+    EXPECT_EQ(child<QTableWidget>(w, "GridAllievi")->rowCount(), 0);
+    EXPECT_FALSE(child<QPushButton>(w, "Command5")->isEnabled());
+}
+
+TEST(Riepilogo, SavesTheTableInViewAsCsvInTheOrderShown) {
+    TestHome t;
+    prepare(t);
+    auto* w = Riepilogo::open(t.app(), t.path("TEST/STORIA.RST"));
+    waitRead(w);
+    child<QTableWidget>(w, "GridAllievi")->sortItems(6, Qt::DescendingOrder);
+    t.ui().files.push_back(t.path("classe")); // no suffix: ".csv" is added
+    child<QPushButton>(w, "Command5")->click();
+    EXPECT_EQ(t.read("classe.csv").toStdString(), "N.,Allievo,Domande,Esatte,Punti,Massimo,Voto\r\n"
+                                                  "1,Rossi,2,2,2,2,8\r\n"
+                                                  "2,Bianchi,2,0,1,2,6\r\n"
+                                                  "4,Neri,0,0,0,0,6\r\n"
+                                                  "3,Verdi,2,1,1,2,\r\n");
+
+    child<QTabWidget>(w, "TabStrip1")->setCurrentIndex(1);
+    t.ui().files.push_back(t.path("domande.csv"));
+    child<QPushButton>(w, "Command5")->click();
+    const ClassReportTable questions = ClassReportTable::questions(w->report());
+    EXPECT_EQ(QString::fromUtf8(t.read("domande.csv")), questions.csv());
+
+    // A folder that cannot be written: the teacher is told, nothing else happens.
+    t.ui().files.push_back(t.path("nessuna/cartella/x.csv"));
+    child<QPushButton>(w, "Command5")->click();
+    ASSERT_EQ(t.ui().messages().size(), 1);
+    EXPECT_TRUE(t.ui().messages()[0].startsWith("Impossibile salvare il file:"));
+}
+
+TEST(Riepilogo, AnotherFileThroughTheChooserLeavesTheResultsWindowAlone) {
+    TestHome t;
+    prepare(t);
+    prepare(t, {{"Altro", "9"}}, "ALTRO");
+    App& app = t.app();
+    app.state().StudentName = "Rossi";
+    app.state().ResultsFile = NumText::text("STORIA");
+    auto* w = Riepilogo::open(app, t.path("TEST/STORIA.RST"));
+    waitRead(w);
+    whenModal([](QWidget* m) {
+        auto* chooser = qobject_cast<ScelRis*>(m);
+        ASSERT_TRUE(chooser);
+        chooser->combo()->setEditText("ALTRO");
+        child<QPushButton>(chooser, "Command1")->click();
+    });
+    child<QPushButton>(w, "Command1")->click();
+    waitRead(w);
+    EXPECT_EQ(column(child<QTableWidget>(w, "GridAllievi"), 1), QStringList({"Altro"}));
+    EXPECT_EQ(app.state().ResultsFile.toText(), "STORIA");
+    EXPECT_EQ(app.state().StudentName, "Rossi");
+}
+
+TEST(Riepilogo, ABigFileIsReadWhileTheWindowKeepsGoing) {
+    TestHome t;
+    QList<R> records;
+    for (int i = 0; i < 10000; ++i)
+        records.append({QStringLiteral("Allievo %1").arg(i),
+                        QString::number(i % 11),
+                        {{"D1", i % 3}, {"D2", i % 2}, {"D3", 1}}});
+    prepare(t, records);
+    auto* w = Riepilogo::open(t.app(), t.path("TEST/STORIA.RST"));
+    // Reading goes on off the window's thread: the window is back at once,
+    // with its sign of progress.
+    EXPECT_TRUE(w->reading());
+    EXPECT_TRUE(child<QProgressBar>(w, "ProgressBar1")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(w, "Command5")->isEnabled());
+    waitRead(w);
+    EXPECT_EQ(child<QTableWidget>(w, "GridAllievi")->rowCount(), 10000);
+    EXPECT_EQ(bins(w).value(5), 909);
+    // Closing while a reading is under way stops it.
+    w->load(t.path("TEST/STORIA.RST"));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(t.app().forms().find<Riepilogo>());
+}
