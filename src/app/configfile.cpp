@@ -3,6 +3,7 @@
 #include "app/sharedstate.h"
 #include "core/numrules.h"
 #include "core/textfile.h"
+#include "testrun/timelimit.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -93,13 +94,21 @@ std::optional<qint16> flagValue(const NumText& v) {
     return numrules::toInt16(v.toDouble());
 }
 
-// A value as the print statement writes it: a number with a blank (or its
-// minus sign) before and a blank after, a text as it stands, nothing for empty.
+// A value as written: a number with a blank (or its minus sign) before and a
+// blank after, nothing for empty, a text in double quotes, so that it reads
+// back as the same text (unquoted, "12 3" would read as two numbers and a
+// word would run into the next value). The file cannot hold a double quote
+// inside a text: it is written as a single quote.
 QString printed(const NumText& v) {
     if (v.isEmpty())
         return QString();
-    if (v.isText())
-        return v.toText();
+    if (v.isText()) {
+        QString text = v.toText();
+        text.replace(u'"', u'\'');
+        text.replace(u'\r', u' ');
+        text.replace(u'\n', u' ');
+        return u'"' + text + u'"';
+    }
     return numrules::blankSigned(v.toDouble()) + u' ';
 }
 
@@ -196,8 +205,9 @@ void ConfigFile::applyDefaults(SharedState& s) {
     s.PenalizeWrong = 0;
     s.TimeControl = 0;
     s.ListAllAnswers = NumText::int16(0);
-    if (s.MaxTestMinutes.isEmpty() || s.MaxTestMinutes.toText().trimmed().isEmpty())
+    // A limit no bar can count to (empty, a word, zero) is no limit to keep.
+    if (!TimeLimit::fromValue(s.MaxTestMinutes))
         s.MaxTestMinutes = NumText::number(15);
-    if (s.MaxQuestionSeconds.isEmpty() || s.MaxQuestionSeconds.toText().trimmed().isEmpty())
+    if (!TimeLimit::fromValue(s.MaxQuestionSeconds))
         s.MaxQuestionSeconds = NumText::number(120);
 }

@@ -28,7 +28,8 @@ public:
     static bool write(const QString& path, const SharedState& state);
 
     // The values the recovery gives: every flag to its default; time limits
-    // that are empty get the parameters window's own 15 minutes and 120 seconds.
+    // that are not usable (empty, a text, not a whole number from 1) get the
+    // parameters window's own 15 minutes and 120 seconds.
     static void applyDefaults(SharedState& state);
 
     static constexpr int kZone = 14;

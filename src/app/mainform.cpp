@@ -186,7 +186,15 @@ void MainForm::recover() {
     SharedState& s = m_app.state();
     ConfigFile::applyDefaults(s);
     m_app.closeAllFiles();
-    ConfigFile::write(m_app.configPath(), s);
+    if (!ConfigFile::write(m_app.configPath(), s) && !m_toldConfigUnwritable) {
+        // Once: the recovery may run again for the boxes.
+        m_toldConfigUnwritable = true;
+        m_app.ui().message(QStringLiteral("Impossibile scrivere il file dei parametri %1 "
+                                          "(cartella protetta o disco pieno).\nSi usano i "
+                                          "parametri predefiniti fino alla chiusura del programma.")
+                               .arg(m_app.configPath()),
+                           QString(), Ui::Icon::Warning);
+    }
 }
 
 void MainForm::setBoxesFromState() {

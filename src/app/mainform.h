@@ -19,7 +19,8 @@ public:
     bool startUp();
 
     // The configuration recovery: default values, every file closed, the
-    // configuration file written anew.
+    // configuration file written anew; a file that cannot be written is
+    // told to the teacher once.
     void recover();
 
     // The "&Master" button is hidden unless the program is started to show it.
@@ -56,4 +57,5 @@ private:
     CommandButton* m_command7 = nullptr;
     CommandButton* m_converti = nullptr;
     CommandButton* m_mastercmd = nullptr;
+    bool m_toldConfigUnwritable = false;
 };

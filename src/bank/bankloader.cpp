@@ -167,9 +167,10 @@ Kind classify(const QStringList& f) {
 
 } // namespace
 
-QString BankLoader::unreadableMessage(const QString& path) {
-    return QStringLiteral("Impossibile leggere il test %1: il file non esiste o non è leggibile.")
-        .arg(path);
+QString BankLoader::unreadableMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("Impossibile leggere il test %1: %2")
+        .arg(path,
+             reason.isEmpty() ? QStringLiteral("il file non esiste o non è leggibile.") : reason);
 }
 
 BankLoadResult BankLoader::load(SharedState& state, RandomSource& random,
@@ -193,10 +194,11 @@ BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, Ran
                                     const std::function<void(int)>& onCount) {
     BankLoadResult result;
     result.path = path;
-    const std::optional<QStringList> lines = textfile::readLines(path);
+    QString problem;
+    const std::optional<QStringList> lines = textfile::readLines(path, &problem);
     if (!lines) {
         result.status = BankLoadResult::Status::Unreadable;
-        result.message = unreadableMessage(path);
+        result.message = unreadableMessage(path, problem);
         return result;
     }
     result.status = BankLoadResult::Status::Loaded;

@@ -46,6 +46,7 @@ public:
     static BankLoadResult loadFile(const QString& path, SharedState& state, RandomSource& random,
                                    const std::function<void(int)>& onCount = {});
 
-    // The teacher's message for a bank file that cannot be read.
-    static QString unreadableMessage(const QString& path);
+    // The teacher's message for a bank file that cannot be read; reason,
+    // when given, says why (the file is no text, ...).
+    static QString unreadableMessage(const QString& path, const QString& reason = QString());
 };

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
 
 namespace textfile {
 
@@ -24,9 +26,70 @@ QString decodeCp1252(const QByteArray& bytes) {
     return out;
 }
 
+bool startsWith(const QByteArray& bytes, const char* prefix, qsizetype size) {
+    return bytes.size() >= size && std::memcmp(bytes.constData(), prefix, size_t(size)) == 0;
+}
+
+// Why the bytes cannot be a text file, judged by their start; empty when
+// they may be one.
+QString binaryKind(const QByteArray& bytes) {
+    if (startsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return QStringLiteral("è una cartella di lavoro (per esempio .xls) e non un testo: "
+                              "salvarla dal foglio di calcolo come testo delimitato da "
+                              "tabulazioni.");
+    if (startsWith(bytes, "PK\x03\x04", 4))
+        return QStringLiteral("è un archivio compresso (per esempio .xlsx o .ods) e non un "
+                              "testo: salvarlo dal foglio di calcolo come testo delimitato da "
+                              "tabulazioni.");
+    // A text never holds NUL; UTF-16 without its mark or a binary file is
+    // full of them. A few (a disk block lost in a crash) are left to the readers.
+    const qsizetype head = std::min<qsizetype>(bytes.size(), 512);
+    qsizetype nuls = 0;
+    for (qsizetype i = 0; i < head; ++i)
+        nuls += bytes.at(i) == '\0';
+    if (head > 0 && nuls * 8 > head)
+        return QStringLiteral("contiene per lo più caratteri nulli: non è un file di testo (un "
+                              "testo Unicode va salvato con il suo contrassegno iniziale, BOM, "
+                              "oppure in UTF-8).");
+    return QString();
+}
+
+std::optional<QString> decodeUtf16(const QByteArray& bytes, QString* problem) {
+    const bool little = bytes.startsWith("\xFF\xFE");
+    QStringDecoder utf16(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                         QStringDecoder::Flag::Stateless);
+    QString text = utf16.decode(QByteArrayView(bytes).sliced(2));
+    if (utf16.hasError() || bytes.size() % 2 != 0) {
+        if (problem)
+            *problem = QStringLiteral("il testo Unicode (UTF-16) è interrotto o danneggiato.");
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace
 
+bool isUtf16(const QByteArray& bytes) {
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+std::optional<QString> decodeChecked(const QByteArray& bytes, QString* problem) {
+    if (isUtf16(bytes))
+        return decodeUtf16(bytes, problem);
+    const QString binary = binaryKind(bytes);
+    if (!binary.isEmpty()) {
+        if (problem)
+            *problem = binary;
+        return std::nullopt;
+    }
+    return decode(bytes);
+}
+
 QString decode(const QByteArray& bytes) {
+    if (isUtf16(bytes)) {
+        if (auto text = decodeUtf16(bytes, nullptr))
+            return *text;
+    }
     QByteArray body = bytes;
     if (body.startsWith("\xEF\xBB\xBF"))
         body.remove(0, 3);
@@ -57,15 +120,18 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
-std::optional<QString> readText(const QString& path) {
+std::optional<QString> readText(const QString& path, QString* problem) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (problem)
+            *problem = QStringLiteral("il file non esiste o non è leggibile.");
         return std::nullopt;
-    return decode(f.readAll());
+    }
+    return decodeChecked(f.readAll(), problem);
 }
 
-std::optional<QStringList> readLines(const QString& path) {
-    auto text = readText(path);
+std::optional<QStringList> readLines(const QString& path, QString* problem) {
+    auto text = readText(path, problem);
     if (!text)
         return std::nullopt;
     return splitLines(*text);
@@ -82,10 +148,15 @@ QByteArray joinLines(const QStringList& lines) {
 
 bool writeBytes(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a full disk fails the write itself: a buffered
+    // write would fail only while committing, and the file cut short would
+    // still replace the old one.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    if (f.write(bytes) != bytes.size())
+    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
+        f.cancelWriting();
         return false;
+    }
     return f.commit();
 }
 

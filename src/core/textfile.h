@@ -6,19 +6,30 @@
 #include <optional>
 
 // Text files as the program reads and writes them: UTF-8 written, lines
-// ended by CR LF; on reading UTF-8 (with or without BOM) or, when the bytes
-// are not valid UTF-8, Windows-1252; CR LF, LF or a lone CR end a line.
+// ended by CR LF; on reading UTF-16 with its byte-order mark (either order,
+// as a spreadsheet saves "Unicode text"), UTF-8 (with or without BOM) or,
+// when the bytes are not valid UTF-8, Windows-1252; CR LF, LF or a lone CR
+// end a line.
 namespace textfile {
 
+// The text of the bytes; nothing, with an Italian reason in *problem, when
+// they are no text: a UTF-16 text cut in the middle of a character, a
+// workbook or archive saved under a text name, or bytes mostly NUL.
+std::optional<QString> decodeChecked(const QByteArray& bytes, QString* problem = nullptr);
+// The text of the bytes, whatever they hold.
 QString decode(const QByteArray& bytes);
 QByteArray encode(const QString& text);
+
+// True when the bytes start with a UTF-16 byte-order mark.
+bool isUtf16(const QByteArray& bytes);
 
 // Lines of a text; a last line without its end is kept, an empty text has none.
 QStringList splitLines(const QString& text);
 
-// Whole file as text, nothing when it cannot be read.
-std::optional<QString> readText(const QString& path);
-std::optional<QStringList> readLines(const QString& path);
+// Whole file as text; nothing when it cannot be read or is no text, with
+// the reason in *problem (Italian, without the path).
+std::optional<QString> readText(const QString& path, QString* problem = nullptr);
+std::optional<QStringList> readLines(const QString& path, QString* problem = nullptr);
 
 // The lines as written: UTF-8, each ended by CR LF.
 QByteArray joinLines(const QStringList& lines);

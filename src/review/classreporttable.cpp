@@ -46,22 +46,23 @@ ClassReportTable ClassReportTable::students(const ClassReport& report) {
 ClassReportTable ClassReportTable::questions(const ClassReport& report) {
     ClassReportTable t;
     t.columns = {{QStringLiteral("N."), 450, true},
-                 {QStringLiteral("Domanda"), 4500, false},
+                 {QStringLiteral("Domanda"), 3900, false},
                  {QStringLiteral("Poste"), 650, true},
                  {QStringLiteral("Esatte"), 650, true},
                  {QStringLiteral("Errate"), 650, true},
-                 {QStringLiteral("Senza risposta"), 1300, true},
+                 {QStringLiteral("Senza risposta"), 1200, true},
                  {QStringLiteral("% esatte"), 850, true},
-                 {QStringLiteral("Discriminazione"), 1400, true},
-                 {QStringLiteral("Risposta errata più scelta"), 3000, false},
-                 {QStringLiteral("Volte"), 650, true}};
+                 {QStringLiteral("Discriminazione"), 1300, true},
+                 {QStringLiteral("Risposta errata più scelta"), 2400, false},
+                 {QStringLiteral("Volte"), 600, true}};
     for (int qi : report.questionsByDifficulty()) {
         const ClassReport::Question& q = report.questions[qi];
         NumText wrong;
         if (q.commonWrongCount > 0)
-            wrong = NumText::text(q.commonWrong.isEmpty()
-                                      ? QStringLiteral("(risposta n. %1)").arg(q.commonWrongNumber)
-                                      : q.commonWrong);
+            wrong = NumText::text(
+                q.commonWrong.isEmpty()
+                    ? QStringLiteral("(risposta n. %1 senza testo)").arg(q.commonWrongNumber)
+                    : q.commonWrong);
         t.rows.append({whole(qi + 1), NumText::text(ClassReport::questionLabel(q)), whole(q.asked),
                        whole(q.right), whole(q.wrong), whole(q.unanswered),
                        rounded(100.0 * q.shareRight(), 1), optional(q.discrimination, 2), wrong,

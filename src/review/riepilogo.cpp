@@ -9,8 +9,11 @@
 #include "core/ui.h"
 #include "review/classreport.h"
 #include "review/classreporttable.h"
+#include "review/classreportworkbook.h"
 #include "review/risultati.h"
 #include "review/scelris.h"
+#include "sheet/workbook.h"
+#include "sheet/xlswriter.h"
 #include "testrun/resultsfile.h"
 
 #include <QBarCategoryAxis>
@@ -118,7 +121,7 @@ Riepilogo::Riepilogo(App& app)
     setObjectName(QStringLiteral("Riepilogo"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Riepilogo Classe"));
-    setGeometry(layout::rect(600, 600, 11400, 7800));
+    setGeometry(layout::rect(600, 600, 13650, 7800));
 
     auto* top = new QVBoxLayout(this);
 
@@ -191,6 +194,12 @@ Riepilogo::Riepilogo(App& app)
     m_tabs->addTab(m_chart, QStringLiteral("&Grafico dei voti"));
     top->addWidget(m_tabs, 1);
     connect(m_tabs, &QTabWidget::currentChanged, this, &Riepilogo::syncSortControls);
+    // A tab picked by its accelerator leads straight into its table, where
+    // the arrow keys and Enter work.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (QTableWidget* grid = tableInView())
+            grid->setFocus(Qt::TabFocusReason);
+    });
     connect(m_students, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { openStudent(row); });
     connect(m_sortColumn, &QComboBox::activated, this, &Riepilogo::sortFromControls);
@@ -207,6 +216,7 @@ Riepilogo::Riepilogo(App& app)
     };
     button("Command1", QStringLiteral("A&ltro file..."), &Riepilogo::command1Click);
     buttons->addStretch();
+    m_fileButtons << button("Command4", QStringLiteral("Salva &XLS..."), &Riepilogo::command4Click);
     m_fileButtons << button("Command5", QStringLiteral("Salva CS&V..."), &Riepilogo::command5Click);
     button("Command6", QStringLiteral("&Chiudi"), &Riepilogo::command6Click);
     top->addLayout(buttons);
@@ -217,6 +227,7 @@ Riepilogo::Riepilogo(App& app)
 
     fillChart();
     syncSortControls();
+    m_students->setFocus();
 }
 
 Riepilogo::~Riepilogo() { stopReading(); }
@@ -267,6 +278,11 @@ void Riepilogo::load(const QString& path) {
     reading->generation = ++generations;
     m_reading = reading;
 
+    // Nothing of the file shown before stays in view under the new name.
+    *m_report = ClassReport();
+    fillTable(m_students, true);
+    fillTable(m_questions, false);
+    fillChart();
     m_title->setText(QFileInfo(path).fileName());
     m_summary->setText(QString());
     m_notice->setText(QStringLiteral("Lettura del file..."));
@@ -501,37 +517,88 @@ void Riepilogo::command1Click() {
     load(ResultsFile::pathOf(m_app.state().TestDir, *picked));
 }
 
-void Riepilogo::command5Click() {
-    QTableWidget* grid = tableInView();
-    const bool questions = grid == m_questions;
+ClassReportTable Riepilogo::shownTable(bool students) const {
     const ClassReportTable whole =
-        questions ? ClassReportTable::questions(*m_report) : ClassReportTable::students(*m_report);
-    // The rows in the order the teacher sees them.
+        students ? ClassReportTable::students(*m_report) : ClassReportTable::questions(*m_report);
+    const QTableWidget* grid = students ? m_students : m_questions;
+    if (grid->rowCount() != whole.rows.size())
+        return whole;
+    QHash<int, qsizetype> rowOfKey;
+    for (qsizetype i = 0; i < whole.keys.size(); ++i)
+        rowOfKey.insert(whole.keys[i], i);
     ClassReportTable t = whole;
-    if (grid) {
-        t.rows.clear();
-        t.keys.clear();
-        for (int r = 0; r < grid->rowCount(); ++r) {
-            const int key = grid->item(r, 0)->data(kKeyRole).toInt();
-            const qsizetype at = whole.keys.indexOf(key);
-            if (at >= 0) {
-                t.rows.append(whole.rows[at]);
-                t.keys.append(key);
-            }
-        }
+    t.rows.clear();
+    t.keys.clear();
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const qsizetype at = rowOfKey.value(grid->item(r, 0)->data(kKeyRole).toInt(), -1);
+        if (at < 0)
+            return whole;
+        t.rows.append(whole.rows[at]);
+        t.keys.append(whole.keys[at]);
+    }
+    return t;
+}
+
+namespace {
+
+// The path picked in the save dialog, with the suffix added when none was typed.
+QString savePath(Ui& ui, const QString& title, const QString& suggested, const QString& filter,
+                 const QString& suffix) {
+    QString path = ui.saveFileDialog(title, suggested, filter);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += u'.' + suffix;
+    return path;
+}
+
+// Where a saved overview is offered to go: RIS/ beside the results file,
+// with the students' workbooks. An ".xls" in the test folder itself would
+// be listed as a bank.
+QString saveFolder(const QString& resultsPath) {
+    const QDir dir = QFileInfo(resultsPath).dir();
+    const QString ris = dir.filePath(QStringLiteral("RIS"));
+    return QDir().mkpath(ris) ? ris : dir.path();
+}
+
+} // namespace
+
+void Riepilogo::command4Click() {
+    if (!ClassReportWorkbook::fits(*m_report)) {
+        m_app.ui().message(QStringLiteral("Il riepilogo ha troppe righe per un foglio .xls "
+                                          "(al massimo 65.536): salvarlo in CSV."),
+                           QString(), Ui::Icon::Warning);
+        return;
     }
     const QFileInfo file(m_path);
-    const QString suggested =
-        file.dir().filePath(file.completeBaseName() + (questions ? QStringLiteral("_domande.csv")
-                                                                 : QStringLiteral("_allievi.csv")));
-    QString path = m_app.ui().saveFileDialog(questions ? QStringLiteral("Salva le domande in CSV")
-                                                       : QStringLiteral("Salva gli allievi in CSV"),
-                                             suggested, QStringLiteral("File CSV (*.csv)"));
+    const QString path =
+        savePath(m_app.ui(), QStringLiteral("Salva il riepilogo come cartella di lavoro"),
+                 QDir(saveFolder(m_path))
+                     .filePath(file.completeBaseName() + QStringLiteral("_riepilogo.xls")),
+                 QStringLiteral("Cartella di lavoro Excel (*.xls)"), QStringLiteral("xls"));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
-    if (!textfile::writeBytes(path, t.csv().toUtf8()))
+    const Workbook book =
+        ClassReportWorkbook::build(*m_report, shownTable(true), shownTable(false));
+    QString error;
+    if (!XlsWriter(book).write(path, &error))
+        m_app.ui().message(QStringLiteral("Impossibile salvare il file:\n") + path +
+                               (error.isEmpty() ? QString() : u'\n' + error),
+                           QString(), Ui::Icon::Warning);
+}
+
+void Riepilogo::command5Click() {
+    const bool questions = tableInView() == m_questions;
+    const QFileInfo file(m_path);
+    const QString path = savePath(
+        m_app.ui(),
+        questions ? QStringLiteral("Salva le domande in CSV")
+                  : QStringLiteral("Salva gli allievi in CSV"),
+        QDir(saveFolder(m_path))
+            .filePath(file.completeBaseName() + (questions ? QStringLiteral("_domande.csv")
+                                                           : QStringLiteral("_allievi.csv"))),
+        QStringLiteral("File CSV (*.csv)"), QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    if (!textfile::writeBytes(path, shownTable(!questions).csv().toUtf8()))
         m_app.ui().message(QStringLiteral("Impossibile salvare il file:\n") + path, QString(),
                            Ui::Icon::Warning);
 }

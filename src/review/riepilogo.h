@@ -6,6 +6,7 @@
 
 class App;
 class ClassReport;
+class ClassReportTable;
 class CommandButton;
 class QChartView;
 class QCheckBox;
@@ -43,6 +44,7 @@ public:
 
 public slots:
     void command1Click();      // "A&ltro file...": another file through the results-file chooser
+    void command4Click();      // "Salva &XLS...": both tables as a workbook
     void command5Click();      // "Salva CS&V...": the table in view
     void command6Click();      // "&Chiudi"
     void openStudent(int row); // the record of a row of the students' table
@@ -61,6 +63,8 @@ private:
     void syncSortControls();
     void sortFromControls();
     QTableWidget* tableInView() const;
+    // The students' or the questions' table in the order the grid shows.
+    ClassReportTable shownTable(bool students) const;
     void stopReading();
 
     App& m_app;

@@ -78,9 +78,11 @@ void writeCsv(const ResultsReader::Header& header, const QList<QStringList>& row
 } // namespace
 
 int ResultsDump::write(const QString& path, Format format, QTextStream& out, QTextStream& err) {
-    auto reader = ResultsReader::fromFile(path, ResultsReader::Mode::Strict);
+    QString problem;
+    auto reader = ResultsReader::fromFile(path, ResultsReader::Mode::Strict, &problem);
     if (!reader) {
-        err << "verifex: impossibile leggere il file dei risultati " << path << ".\n";
+        err << "verifex: impossibile leggere il file dei risultati " << path << ": " << problem
+            << '\n';
         err.flush();
         return kUnreadable;
     }

@@ -156,8 +156,16 @@ ResultsFile::ReadOutcome ResultsFile::LeggeAllievo(ResultsStream& stream, Shared
 
     stream.close();
     outcome.path = pathOf(state.TestDir, state.ResultsFile.toText());
-    auto reader = ResultsReader::fromFile(outcome.path);
+    QString problem;
+    auto reader = ResultsReader::fromFile(outcome.path, ResultsReader::Mode::Lenient, &problem);
     if (!reader) {
+        if (QFileInfo(outcome.path).isFile()) {
+            // There, but no text: say why rather than "not found".
+            outcome.status = ReadOutcome::Status::Read;
+            outcome.damaged = true;
+            outcome.problem = problem;
+            return outcome;
+        }
         outcome.status = ReadOutcome::Status::Missing;
         return outcome;
     }

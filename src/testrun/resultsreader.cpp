@@ -4,6 +4,8 @@
 #include "core/numrules.h"
 #include "core/textfile.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
@@ -29,8 +31,9 @@ bool holdsNumber(const QString& s) { return NumText::text(s).readsAsNumber(); }
 ResultsReader::ResultsReader(QStringList lines, Mode mode)
     : m_lines(std::move(lines)), m_mode(mode) {}
 
-std::optional<ResultsReader> ResultsReader::fromFile(const QString& path, Mode mode) {
-    auto lines = textfile::readLines(path);
+std::optional<ResultsReader> ResultsReader::fromFile(const QString& path, Mode mode,
+                                                     QString* problem) {
+    auto lines = textfile::readLines(path, problem);
     if (!lines)
         return std::nullopt;
     return ResultsReader(std::move(*lines), mode);
@@ -44,6 +47,11 @@ bool ResultsReader::damaged(int line, const QString& what) {
 bool ResultsReader::readHeader(Header& header) {
     if (m_lines.isEmpty()) {
         return damaged(1, QStringLiteral("il file è vuoto."));
+    }
+    if (std::all_of(m_lines.cbegin(), m_lines.cend(), allBlank)) {
+        m_pos = m_lines.size();
+        return damaged(1, QStringLiteral("il file non ha intestazione: contiene solo righe "
+                                         "vuote."));
     }
     if (m_lines.size() < 4) {
         m_pos = m_lines.size();

@@ -51,9 +51,11 @@ public:
     };
 
     explicit ResultsReader(QStringList lines, Mode mode = Mode::Lenient);
-    // The file read whole (UTF-8 or Windows-1252, any line end); nothing when
-    // it cannot be read.
-    static std::optional<ResultsReader> fromFile(const QString& path, Mode mode = Mode::Lenient);
+    // The file read whole (UTF-16 with its mark, UTF-8 or Windows-1252, any
+    // line end); nothing when it cannot be read or is no text, with the
+    // reason (Italian) in *problem.
+    static std::optional<ResultsReader> fromFile(const QString& path, Mode mode = Mode::Lenient,
+                                                 QString* problem = nullptr);
 
     // False (see problem()) when the file has fewer than four lines.
     bool readHeader(Header& header);

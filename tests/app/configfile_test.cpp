@@ -1,6 +1,10 @@
 #include "app/configfile.h"
 #include "app/sharedstate.h"
+#include "fulldisk.h"
 
+#include <QFile>
+
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -47,13 +51,13 @@ TEST(ConfigFile, NumbersTextsAndLongValues) {
     s.MaxTestMinutes = NumText::number(2.5);
     s.MaxQuestionSeconds = NumText::number(1234567890123.0);
     const QByteArray line = ConfigFile::format(s);
-    EXPECT_EQ(line.mid(8 * 14, 14), zone("abc"));
+    EXPECT_EQ(line.mid(8 * 14, 14), zone("\"abc\""));
     EXPECT_EQ(line.mid(10 * 14, 14), zone("-1 "));
     EXPECT_EQ(line.mid(12 * 14, 14), zone(" 2.5 "));
     EXPECT_EQ(line.mid(13 * 14), " 1234567890123 \r\n");
     // A value that fills its zone exactly is followed by a whole zone of blanks.
-    s.MaxTestMinutes = NumText::text("abcdefghijklmn");
-    EXPECT_EQ(ConfigFile::format(s).mid(12 * 14, 28), "abcdefghijklmn" + QByteArray(14, ' '));
+    s.MaxTestMinutes = NumText::text("abcdefghijkl");
+    EXPECT_EQ(ConfigFile::format(s).mid(12 * 14, 28), "\"abcdefghijkl\"" + QByteArray(14, ' '));
 }
 
 TEST(ConfigFile, ReadsEverySeparatorTheSameWay) {
@@ -165,4 +169,64 @@ TEST(ConfigFile, RecoveryKeepsTimeLimitsThatHoldAValue) {
     EXPECT_EQ(s.PenalizeWrong, 0);
     EXPECT_TRUE(s.MaxTestMinutes.equals(40));
     EXPECT_TRUE(s.MaxQuestionSeconds.equals(120));
+}
+
+TEST(ConfigFile, WhatIsWrittenReadsBackTheSame) {
+    const NumText values[] = {
+        NumText::text("dieci"),   NumText::text("12 3"), NumText::text("30"),
+        NumText::text("a,b"),     NumText::text(""),     NumText::text("  x  "),
+        NumText::number(2.5),     NumText::number(-7),   NumText(),
+        NumText::text("di\"eci"),
+    };
+    for (const NumText& v : values) {
+        SharedState s = defaults();
+        if (!v.isEmpty()) // an empty value among the flags cannot be told from the blanks
+            s.ListAllAnswers = v;
+        s.MaxTestMinutes = v;
+        s.MaxQuestionSeconds = v;
+        const QByteArray written = ConfigFile::format(s);
+        SharedState back;
+        ASSERT_EQ(ConfigFile::parse(QString::fromUtf8(written), back), ConfigFile::ReadResult::Ok)
+            << written.toStdString();
+        EXPECT_EQ(ConfigFile::format(back), written);
+        if (!v.toText().contains(u'"')) {
+            EXPECT_EQ(back.MaxTestMinutes.isText(), v.isText()) << written.toStdString();
+            EXPECT_EQ(back.MaxTestMinutes.toText(), v.toText()) << written.toStdString();
+        }
+    }
+    // A time limit written in quotes by hand is written back in quotes.
+    SharedState s;
+    ASSERT_EQ(ConfigFile::parse("1 1 1 1 1 1 1 0 0 1 0 0 \"15 2\" 120", s),
+              ConfigFile::ReadResult::Ok);
+    EXPECT_EQ(ConfigFile::format(s).mid(12 * 14), "\"15 2\"" + QByteArray(8, ' ') + " 120 \r\n");
+}
+
+TEST(ConfigFile, RecoveryReplacesTimeLimitsNoBarCanCount) {
+    for (const NumText& bad : {NumText(), NumText::text("dieci"), NumText::number(0),
+                               NumText::number(2.5), NumText::number(99999)}) {
+        SharedState s;
+        s.MaxTestMinutes = bad;
+        s.MaxQuestionSeconds = bad;
+        ConfigFile::applyDefaults(s);
+        EXPECT_TRUE(s.MaxTestMinutes.equals(15)) << bad.toText().toStdString();
+        EXPECT_TRUE(s.MaxQuestionSeconds.equals(120)) << bad.toText().toStdString();
+    }
+}
+
+TEST(ConfigFile, AFullDiskKeepsTheOldFileAndSaysSo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Verifex.ini");
+    SharedState s = defaults();
+    ASSERT_TRUE(ConfigFile::write(path, s));
+    const QByteArray before = ConfigFile::format(s);
+
+    s.SoundsOn = 0;
+    {
+        FullDisk full(100); // the line is 189 bytes
+        EXPECT_FALSE(ConfigFile::write(path, s));
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Verifex.ini"});
 }

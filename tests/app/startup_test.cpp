@@ -8,6 +8,7 @@
 #include "app/parametri.h"
 #include "app/secretstore.h"
 #include "app/sharedstate.h"
+#include "fulldisk.h"
 #include "testhome.h"
 #include "testrun/resultsstream.h"
 
@@ -201,6 +202,22 @@ TEST(StartUp, RecoveryTable) {
         EXPECT_EQ(t.app().state().WriteResults, c.name == std::string("complete") ? 0 : 1)
             << c.name;
     }
+}
+
+TEST(StartUp, AParametersFileThatCannotBeWrittenIsToldOnce) {
+    TestHome t;
+    t.write("Verifex.ini", "1 0 0"); // damaged: the recovery writes it anew
+    {
+        FullDisk full(50);
+        ASSERT_TRUE(startPastSplash(t));
+    }
+    const QStringList told = t.ui().messages();
+    ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+    EXPECT_TRUE(told.first().startsWith("Impossibile scrivere il file dei parametri " + t.home() +
+                                        "Verifex.ini"))
+        << told.first().toStdString();
+    EXPECT_EQ(t.read("Verifex.ini"), "1 0 0");  // nothing half-written replaced it
+    EXPECT_EQ(t.app().state().WriteResults, 1); // the defaults hold for this run
 }
 
 TEST(StartUp, OldShortFileKeepsItsFlagsAcrossStarts) {

@@ -180,7 +180,8 @@ TEST(BankLoader, ReadsASheetSavedInWindows1252) {
 // need it or every text cell.
 TEST(BankLoader, ReadsBanksSavedByLibreOfficeAsTheTeacherTypedThem) {
     const char* files[] = {"virgolette-utf8.XLS", "virgolette-utf8-tutte.XLS",
-                           "virgolette-1252.XLS", "virgolette-1252-tutte.XLS"};
+                           "virgolette-1252.XLS", "virgolette-1252-tutte.XLS",
+                           "virgolette-utf16.XLS"}; // "Unicode text"
     for (const char* file : files) {
         SCOPED_TRACE(file);
         Bank b;
@@ -225,6 +226,40 @@ TEST(BankLoader, ReadsBanksSavedByLibreOfficeAsTheTeacherTypedThem) {
         EXPECT_EQ(b.answer(5, 1), QString::fromUtf8("1 €"));
         EXPECT_EQ(b.answer(5, 2), QString::fromUtf8("\"10 €\""));
         EXPECT_TRUE(s.QuestionNumber[5].equals(5));
+    }
+}
+
+TEST(BankLoader, ReadsUnicodeTextInBothByteOrdersAndNamesAFileThatIsNoText) {
+    Bank b;
+    QFile little(kData + "virgolette-utf16.XLS");
+    ASSERT_TRUE(little.open(QIODevice::ReadOnly));
+    QByteArray big = little.readAll();
+    for (qsizetype i = 0; i + 1 < big.size(); i += 2)
+        std::swap(big[i], big[i + 1]);
+    ASSERT_TRUE(big.startsWith("\xFE\xFF"));
+    b.write("BE.XLS", big);
+    BankLoadResult r = b.load("BE");
+    EXPECT_EQ(b.state->QuestionCount, 5);
+    EXPECT_EQ(b.text(1), R"(Chi disse "Veni, vidi, vici"?)");
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut in a character", big.chopped(1), "UTF-16"},
+        {"a workbook", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'),
+         "cartella di lavoro"},
+        {"a zipped workbook", QByteArray("PK\x03\x04", 4) + QByteArray(100, 'x'), "archivio"},
+        {"UTF-16 without its mark", big.mid(2), "caratteri nulli"},
+    };
+    for (const auto& c : cases) {
+        b.write("X.XLS", c.bytes);
+        b.state->QuestionCount = 5;
+        r = b.load("X");
+        EXPECT_EQ(r.status, BankLoadResult::Status::Unreadable) << c.what;
+        EXPECT_TRUE(r.message.contains(c.reason)) << c.what << ": " << r.message.toStdString();
+        EXPECT_EQ(b.state->QuestionCount, 5) << c.what;
     }
 }
 

@@ -69,8 +69,8 @@ QString FakeUi::saveFileDialogTyped(const QString& title, const QString& path,
     return f;
 }
 
-QString FakeUi::saveFileDialog(const QString& title, const QString&, const QString&) {
-    calls.append({QStringLiteral("savefile"), title, title});
+QString FakeUi::saveFileDialog(const QString& title, const QString& path, const QString&) {
+    calls.append({QStringLiteral("savefile"), path, title}); // the path offered
     if (files.empty())
         return QString();
     const QString f = files.front();

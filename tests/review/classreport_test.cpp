@@ -189,7 +189,7 @@ TEST_F(ClassReportTest, AnAnswerNumberWithNoTextIsKnownByItsNumber) {
     EXPECT_EQ(r.questions[0].commonWrong, "");
     EXPECT_EQ(r.questions[0].commonWrongNumber, 7);
     EXPECT_EQ(r.questions[0].commonWrongCount, 2);
-    EXPECT_EQ(ClassReportTable::questions(r).rows[0][8].toText(), "(risposta n. 7)");
+    EXPECT_EQ(ClassReportTable::questions(r).rows[0][8].toText(), "(risposta n. 7 senza testo)");
 }
 
 TEST_F(ClassReportTest, MostChosenWrongAnswerTieGoesToTheFirstChosen) {

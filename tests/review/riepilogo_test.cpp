@@ -7,6 +7,7 @@
 #include "review/riepilogo.h"
 #include "review/risultati.h"
 #include "review/scelris.h"
+#include "sheet/xlsreader.h"
 #include "testhome.h"
 
 #include <QBarSeries>
@@ -158,6 +159,7 @@ TEST(Riepilogo, SortsByTheKeyboardAndByTheHeadingAlike) {
     QTest::keyClick(w, Qt::Key_D, Qt::AltModifier);
     EXPECT_EQ(tabs->currentWidget()->objectName(), "GridDomande");
     EXPECT_EQ(combo->currentText(), "% esatte");
+    EXPECT_EQ(w->focusWidget(), tabs->currentWidget());
     QTest::keyClick(w, Qt::Key_G, Qt::AltModifier);
     EXPECT_EQ(tabs->currentWidget()->objectName(), "Chart1");
     EXPECT_FALSE(combo->isEnabled());
@@ -271,6 +273,8 @@ TEST(Riepilogo, ABigFileIsReadWhileTheWindowKeepsGoing) {
     EXPECT_TRUE(w->reading());
     EXPECT_TRUE(child<QProgressBar>(w, "ProgressBar1")->isVisible());
     EXPECT_FALSE(child<QPushButton>(w, "Command5")->isEnabled());
+    // The file shown before leaves nothing in view meanwhile.
+    EXPECT_EQ(child<QTableWidget>(w, "GridAllievi")->rowCount(), 0);
     waitRead(w);
     EXPECT_EQ(child<QTableWidget>(w, "GridAllievi")->rowCount(), 10000);
     EXPECT_EQ(bins(w).value(5), 909);
@@ -279,4 +283,35 @@ TEST(Riepilogo, ABigFileIsReadWhileTheWindowKeepsGoing) {
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(t.app().forms().find<Riepilogo>());
+}
+
+TEST(Riepilogo, SavesBothTablesAsAWorkbookInTheOrderShown) {
+    TestHome t;
+    prepare(t);
+    auto* w = Riepilogo::open(t.app(), t.path("TEST/STORIA.RST"));
+    waitRead(w);
+    child<QTableWidget>(w, "GridAllievi")->sortItems(1, Qt::AscendingOrder);
+    t.ui().files.push_back(t.path("riepilogo")); // no suffix: ".xls" is added
+    child<QPushButton>(w, "Command4")->click();
+    // Offered beside the students' workbooks: an ".xls" among the banks
+    // would be listed as a bank.
+    EXPECT_EQ(t.ui().calls.last().text, t.path("TEST/RIS/STORIA_riepilogo.xls"));
+    QString error;
+    const auto book = XlsReader::read(t.path("riepilogo.xls"), &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    ASSERT_EQ(book->sheetCount(), 2);
+    const Worksheet& students = book->sheet(0);
+    EXPECT_EQ(students.name(), "Allievi");
+    QStringList names;
+    for (int r = 3; r < 7; ++r)
+        names << students.cell(r, 1)->value.text;
+    EXPECT_EQ(names, QStringList({"Bianchi", "Neri", "Rossi", "Verdi"}));
+    EXPECT_EQ(book->sheet(1).name(), "Domande");
+    EXPECT_EQ(book->sheet(1).cell(3, 1)->value.text, "Capitale?");
+
+    // A file that cannot be written: the teacher is told why.
+    t.ui().files.push_back(t.path("nessuna/cartella/x.xls"));
+    child<QPushButton>(w, "Command4")->click();
+    ASSERT_EQ(t.ui().messages().size(), 1);
+    EXPECT_TRUE(t.ui().messages()[0].startsWith("Impossibile salvare il file:"));
 }

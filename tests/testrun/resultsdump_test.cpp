@@ -109,6 +109,48 @@ TEST_F(ResultsDumpTest, DamagedFilesAreNamedWithTheirLine) {
     }
 }
 
+// A results file saved again by an editor as "Unicode" text reads the same.
+TEST_F(ResultsDumpTest, ReadsUnicodeTextInEitherByteOrder) {
+    const QString text = QString::fromUtf8(kGood);
+    QByteArray little("\xFF\xFE");
+    QByteArray big("\xFE\xFF");
+    for (QChar c : text) {
+        little += char(c.unicode() & 0xFF);
+        little += char(c.unicode() >> 8);
+        big += char(c.unicode() >> 8);
+        big += char(c.unicode() & 0xFF);
+    }
+    const Dump expected = dump(put(kGood), Format::Csv);
+    for (const QByteArray& bytes : {little, big}) {
+        const Dump d = dump(put(bytes), Format::Csv);
+        EXPECT_EQ(d.status, ResultsDump::kOk) << d.err.toStdString();
+        EXPECT_EQ(d.out, expected.out);
+    }
+    // Cut in the middle of a character: said so, nothing listed.
+    const Dump cut = dump(put(little.chopped(1)), Format::Text);
+    EXPECT_EQ(cut.status, ResultsDump::kUnreadable);
+    EXPECT_EQ(cut.out, "");
+    EXPECT_TRUE(cut.err.contains("UTF-16")) << cut.err.toStdString();
+}
+
+TEST_F(ResultsDumpTest, AFileOfEmptyLinesHasNoHeader) {
+    for (const QByteArray& bytes :
+         {QByteArray("\r\n\r\n\r\n\r\n"), QByteArray("\n \n\t\n\n\n\n")}) {
+        const Dump d = dump(put(bytes), Format::Text);
+        EXPECT_EQ(d.status, ResultsDump::kDamaged);
+        EXPECT_EQ(d.out, "");
+        EXPECT_TRUE(d.err.contains("riga 1: il file non ha intestazione")) << d.err.toStdString();
+    }
+}
+
+TEST_F(ResultsDumpTest, AWorkbookUnderTheResultsNameIsNoText) {
+    const Dump d =
+        dump(put(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')),
+             Format::Text);
+    EXPECT_EQ(d.status, ResultsDump::kUnreadable);
+    EXPECT_TRUE(d.err.contains("cartella di lavoro")) << d.err.toStdString();
+}
+
 TEST_F(ResultsDumpTest, MissingFileWritesNothing) {
     const Dump d = dump(dir.filePath("NESSUNO.RST"), Format::Csv);
     EXPECT_EQ(d.status, ResultsDump::kUnreadable);

@@ -329,6 +329,29 @@ TEST_F(ResultsFileTest, DamagedRecordLeavesTheLastWholeOne) {
     EXPECT_EQ(s->StudentName, "prima");
 }
 
+TEST_F(ResultsFileTest, UnicodeTextIsReadAndAFileThatIsNoTextIsNamedSo) {
+    const QString text = QStringLiteral("3B\r\n\r\n141203\r\nSTORIA\r\nPerché\r\n 1 \r\n 1 "
+                                        "\r\n1\r\n10\r\n 1 \r\nD\r\nR\r\n 1 \r\n 1 \r\n 1 \r\n");
+    QByteArray utf16("\xFF\xFE");
+    for (QChar c : text)
+        utf16 += QByteArray(reinterpret_cast<const char*>(&c), 2); // little-endian here
+    writeAll(file(), utf16);
+    auto outcome = read(QStringLiteral("STORIA"), 1);
+    EXPECT_EQ(outcome.record, 1);
+    EXPECT_FALSE(outcome.damaged) << outcome.problem.toStdString();
+    EXPECT_EQ(s->StudentName, QStringLiteral("Perché"));
+
+    // A workbook saved under the results name: there, but no text.
+    writeAll(file(), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'));
+    s->StudentName = QStringLiteral("prima");
+    outcome = read(QStringLiteral("STORIA"), 1);
+    EXPECT_EQ(outcome.status, Status::Read);
+    EXPECT_TRUE(outcome.damaged);
+    EXPECT_EQ(outcome.record, 0);
+    EXPECT_TRUE(outcome.problem.contains("cartella di lavoro")) << outcome.problem.toStdString();
+    EXPECT_EQ(s->StudentName, "prima");
+}
+
 TEST_F(ResultsFileTest, AnswerTextIsStoredUnderTheGivenAnswerOnlyWhenItHasASlot) {
     writeAll(file(), "3B\r\n\r\n141203\r\nSTORIA\r\n"
                      "Primo\r\n 2 \r\n 0 \r\n0\r\n0\r\n 2 \r\n"
