@@ -227,12 +227,16 @@ void MainForm::command3Click() {
     // passed.
     if (!m_app.secrets().hasUnlockWord()) {
         m_app.ui().message(
-            QStringLiteral("Il test non può iniziare: non è impostata la parola di sblocco che "
-                           "l'insegnante digita alla fine del test.\n\n"
-                           "L'insegnante la imposta dal terminale con il comando\n"
-                           "    verifex --home \"%1\" --set-unlock-word\n"
-                           "scrivendo poi la parola (due lettere minuscole) e Invio.")
-                .arg(m_app.home()),
+            (m_app.secrets().unlockWordDamaged()
+                 ? QStringLiteral("Il test non può iniziare: la parola di sblocco salvata in %1 è "
+                                  "danneggiata.\n\n")
+                       .arg(m_app.secrets().path())
+                 : QStringLiteral("Il test non può iniziare: non è impostata la parola di sblocco "
+                                  "che l'insegnante digita alla fine del test.\n\n")) +
+                QStringLiteral("L'insegnante la imposta dal terminale con il comando\n"
+                               "    verifex --home \"%1\" --set-unlock-word\n"
+                               "scrivendo poi la parola (due lettere minuscole) e Invio.")
+                    .arg(m_app.home()),
             QString(), Ui::Icon::Warning);
         return;
     }

@@ -8,6 +8,7 @@
 #include "app/secretstore.h"
 #include "app/sharedstate.h"
 #include "core/numrules.h"
+#include "core/ui.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,13 @@ Master::Master(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
 void Master::command1Click() {
     SharedState& s = m_app.state();
     s.MasterMode = NumText::int16(0);
+    if (m_app.secrets().masterPasswordDamaged())
+        m_app.ui().message(QStringLiteral("La password master salvata in %1 è danneggiata.\n"
+                                          "L'insegnante la imposta di nuovo dal terminale con il "
+                                          "comando\n    verifex --home \"%2\" "
+                                          "--set-master-password")
+                               .arg(m_app.secrets().path(), m_app.home()),
+                           QString(), Ui::Icon::Warning);
     if (m_app.secrets().checkMasterPassword(numrules::leadingNumber(m_pwd->text())))
         s.MasterMode = NumText::int16(1);
     if (s.MasterMode.equals(1))

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -13,6 +14,11 @@ const QString kMasterKey = QStringLiteral("Secrets/MasterPassword");
 const QString kUnlockKey = QStringLiteral("Secrets/UnlockWord");
 constexpr int kIterations = 60000;
 constexpr int kKeyLength = 32;
+// Round counts a stored hash may name: the count written here, within
+// reason. Any other count is a damaged setting, never worked through (two
+// thousand million rounds would freeze the program for hours).
+constexpr int kMinIterations = 1000;
+constexpr int kMaxIterations = 1000000;
 
 QByteArray derive(const QString& secret, const QByteArray& salt, int iterations) {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt,
@@ -30,17 +36,35 @@ QString makeHash(const QString& secret) {
              QString::fromLatin1(derive(secret, salt, kIterations).toHex()));
 }
 
-bool matches(const QString& hash, const QString& secret) {
-    const QStringList parts = hash.split(u'$');
+struct Parsed {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+// A stored hash as written by makeHash; nothing when it is damaged.
+std::optional<Parsed> parsed(const QString& stored) {
+    const QStringList parts = stored.split(u'$');
     if (parts.size() != 4 || parts.at(0) != QLatin1String("pbkdf2-sha256"))
-        return false;
+        return std::nullopt;
+    Parsed p;
     bool ok = false;
-    const int iterations = parts.at(1).toInt(&ok);
-    if (!ok || iterations < 1)
+    p.iterations = parts.at(1).toInt(&ok);
+    if (!ok || p.iterations < kMinIterations || p.iterations > kMaxIterations)
+        return std::nullopt;
+    p.salt = QByteArray::fromHex(parts.at(2).toLatin1());
+    p.hash = QByteArray::fromHex(parts.at(3).toLatin1());
+    if (p.salt.isEmpty() || p.hash.size() != kKeyLength)
+        return std::nullopt;
+    return p;
+}
+
+bool matches(const QString& hash, const QString& secret) {
+    const std::optional<Parsed> p = parsed(hash);
+    if (!p)
         return false;
-    const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
-    const QByteArray expected = QByteArray::fromHex(parts.at(3).toLatin1());
-    const QByteArray actual = derive(secret, salt, iterations);
+    const QByteArray& expected = p->hash;
+    const QByteArray actual = derive(secret, p->salt, p->iterations);
     if (expected.size() != actual.size() || expected.isEmpty())
         return false;
     // compare in constant time
@@ -81,7 +105,17 @@ bool SecretStore::store(const QString& key, const QString& secret, QString* erro
     return true;
 }
 
-bool SecretStore::hasMasterPassword() const { return !stored(kMasterKey).isEmpty(); }
+bool SecretStore::hasMasterPassword() const { return parsed(stored(kMasterKey)).has_value(); }
+
+bool SecretStore::masterPasswordDamaged() const {
+    const QString s = stored(kMasterKey);
+    return !s.isEmpty() && !parsed(s);
+}
+
+bool SecretStore::unlockWordDamaged() const {
+    const QString s = stored(kUnlockKey);
+    return !s.isEmpty() && !parsed(s);
+}
 
 bool SecretStore::checkMasterPassword(double value) const {
     // The password is a whole number of four digits: only such a value can match.
@@ -100,7 +134,7 @@ bool SecretStore::setMasterPassword(const QString& value, QString* error) {
     return store(kMasterKey, QString::number(value.toInt()), error);
 }
 
-bool SecretStore::hasUnlockWord() const { return !stored(kUnlockKey).isEmpty(); }
+bool SecretStore::hasUnlockWord() const { return parsed(stored(kUnlockKey)).has_value(); }
 
 bool SecretStore::checkUnlockWord(const QString& typed) const {
     const QString hash = stored(kUnlockKey);

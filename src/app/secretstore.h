@@ -13,7 +13,11 @@ public:
     // Two lower-case letters.
     static bool isValidUnlockWord(const QString& value);
 
+    // Set and whole. A stored value that is not a hash as this program
+    // writes it (cut, edited, a round count out of range) is damaged: it
+    // counts as not set and never matches.
     bool hasMasterPassword() const;
+    bool masterPasswordDamaged() const;
     // By value: the number read from the password box equals the password.
     bool checkMasterPassword(double value) const;
     // False, with a message in *error, for a value of the wrong form or a
@@ -21,6 +25,7 @@ public:
     bool setMasterPassword(const QString& value, QString* error);
 
     bool hasUnlockWord() const;
+    bool unlockWordDamaged() const;
     // The typed answer, in lower case, matches the unlock word.
     bool checkUnlockWord(const QString& typed) const;
     bool setUnlockWord(const QString& value, QString* error);

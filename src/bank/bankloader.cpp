@@ -180,6 +180,16 @@ BankLoadResult BankLoader::load(SharedState& state, RandomSource& random,
     if (state.TestName.isEmpty())
         return result;
     const QString fileName = state.TestName + QStringLiteral(".XLS");
+    for (QChar c : state.TestName) {
+        if (c.category() == QChar::Other_Control) {
+            // A NUL would cut the name short and pick another file.
+            result.status = BankLoadResult::Status::Unreadable;
+            result.path = state.TestDir + fileName;
+            result.message = unreadableMessage(
+                result.path, QStringLiteral("il nome contiene caratteri di controllo."));
+            return result;
+        }
+    }
     const QString path = filelookup::findNoCase(state.TestDir, fileName);
     if (path.isEmpty()) {
         result.status = BankLoadResult::Status::Unreadable;

@@ -83,6 +83,11 @@ QString ResultsFile::pathOf(const QString& dir, const QString& name) {
     QString safe = name;
     safe.replace(u'/', u'_');
     safe.replace(u'\\', u'_');
+    // A NUL would cut the path short (GENERAL.XLS + NUL names the bank
+    // itself); no control character belongs in a file name.
+    for (QChar& c : safe)
+        if (c.category() == QChar::Other_Control)
+            c = u'_';
     const QString fileName = safe + QStringLiteral(".RST");
     const QString found = filelookup::findNoCase(dir, fileName);
     return found.isEmpty() ? dir + fileName : found;

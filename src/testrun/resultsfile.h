@@ -20,8 +20,10 @@ struct SharedState;
 // whole number when the state holds a number, else as its text. Readers take
 // numbers by the leading-number rule, so "0.5" and ".5" both read as 0.5.
 //
-// The file is named after typed text (the bank name in the set-up combo), so
-// "/" and "\" in the name become "_": the file never leaves TestDir. An
+// The file is named after typed text (the bank name in the set-up combo, or
+// the bank named by a results file read back), so "/", "\" and control
+// characters (NUL, line ends, tabs) in the name become "_": the file never
+// leaves TestDir and never names another file. An
 // existing file whose name differs only in case is the same file.
 //
 // Every call takes the results stream (App::results()) it writes to or

@@ -59,6 +59,17 @@ bool ResultsReader::readHeader(Header& header) {
                        QStringLiteral("l'intestazione (classe, riga vuota, data, test) è "
                                       "incompleta."));
     }
+    // The bank name names the file the next test appends to: a control
+    // character there (a NUL would cut the name short) is damage.
+    for (int i : {0, 2, 3}) {
+        const QString& line = m_lines.at(i);
+        if (std::any_of(line.cbegin(), line.cend(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; })) {
+            m_pos = m_lines.size();
+            return damaged(i + 1,
+                           QStringLiteral("l'intestazione contiene caratteri di controllo."));
+        }
+    }
     header.className = withoutLeadingBlanks(m_lines.at(0));
     header.exerciseDate = withoutLeadingBlanks(m_lines.at(2));
     header.testName = withoutLeadingBlanks(m_lines.at(3));

@@ -52,3 +52,45 @@ TEST(SecretStore, RefusesValuesOfTheWrongForm) {
     EXPECT_FALSE(store.hasMasterPassword());
     EXPECT_FALSE(store.hasUnlockWord());
 }
+
+// A hand-edited or damaged Verifex.cfg is a damaged setting: never worked
+// through (an enormous round count would freeze the program for hours).
+TEST(SecretStore, ADamagedHashIsReportedAndNeverWorkedThrough) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Verifex.cfg");
+    SecretStore store(path);
+    QString error;
+    ASSERT_TRUE(store.setUnlockWord("ok", &error));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    const QByteArray rounds = "$60000$";
+    ASSERT_TRUE(good.contains(rounds));
+
+    const struct {
+        const char* what;
+        QByteArray replacement;
+    } cases[] = {
+        {"two thousand million rounds", "$2147483647$"},
+        {"ten million rounds", "$10000000$"},
+        {"one round", "$1$"},
+        {"no number", "$many$"},
+    };
+    for (const auto& c : cases) {
+        QByteArray damaged = good;
+        damaged.replace(rounds, c.replacement);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+        f.close();
+        EXPECT_FALSE(store.hasUnlockWord()) << c.what;
+        EXPECT_TRUE(store.unlockWordDamaged()) << c.what;
+        EXPECT_FALSE(store.checkUnlockWord("ok")) << c.what; // at once, not after hours
+    }
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(good);
+    f.close();
+    EXPECT_TRUE(store.hasUnlockWord());
+    EXPECT_FALSE(store.unlockWordDamaged());
+    EXPECT_FALSE(store.masterPasswordDamaged()); // not set is not damaged
+}

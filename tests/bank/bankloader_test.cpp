@@ -263,6 +263,15 @@ TEST(BankLoader, ReadsUnicodeTextInBothByteOrdersAndNamesAFileThatIsNoText) {
     }
 }
 
+TEST(BankLoader, ANameWithAControlCharacterPicksNoFile) {
+    Bank b;
+    b.writeLines("GENERAL.XLS", {kTitle, question("A", "1", {"x"}, "1"), "|FINE"});
+    const BankLoadResult r = b.load(QStringLiteral("GENERAL") + QChar(0));
+    EXPECT_EQ(r.status, BankLoadResult::Status::Unreadable);
+    EXPECT_TRUE(r.message.contains("caratteri di controllo")) << r.message.toStdString();
+    EXPECT_EQ(b.state->QuestionCount, 0);
+}
+
 TEST(BankLoader, TellsLinesApartAsTheFileSaysAndNumbersOnlyQuestions) {
     const struct {
         const char* what;

@@ -94,7 +94,7 @@ TEST_F(ResultsDumpTest, DamagedFilesAreNamedWithTheirLine) {
         {"too many questions", kGood + "Verdi\r\n 501 \r\n 0 \r\n0\r\n0\r\n 1 \r\n", 2, "riga 33:"},
         {"score not a number", kGood + "Verdi\r\n 0 \r\n 0 \r\n0,5\r\n\r\n 0 \r\n", 2, "riga 35:"},
         {"binary", QByteArray("\x00\x01\xFF\xFE\r\n\x02\r\n\x03\r\n\x04\r\n\x05\r\n\x06", 19), 0,
-         "riga 7:"},
+         "riga 1:"}, // control characters in the header
     };
     for (const auto& c : cases) {
         for (Format format : {Format::Text, Format::Csv}) {

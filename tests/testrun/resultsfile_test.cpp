@@ -424,6 +424,35 @@ TEST_F(ResultsFileTest, ClosedStreamIsReopenedWithoutLosingTheLayout) {
     EXPECT_FALSE(ResultsFile::appendRecord(stream, *s));
 }
 
+// A NUL in a name cut the path short: GENERAL.XLS + NUL named the bank itself.
+TEST_F(ResultsFileTest, NoControlCharacterReachesAFileName) {
+    writeAll(file("GENERAL.XLS"), "banca\r\n");
+    for (const QString& name : {QStringLiteral("GENERAL.XLS") + QChar(0),
+                                QStringLiteral("GEN\tERALE"), QStringLiteral("GEN\nERALE")}) {
+        s->TestName = name;
+        const QString path = ResultsFile::path(*s);
+        EXPECT_FALSE(std::any_of(path.cbegin(), path.cend(),
+                                 [](QChar c) { return c.category() == QChar::Other_Control; }));
+        ASSERT_TRUE(ResultsFile::start(stream, *s));
+        stream.close();
+    }
+    EXPECT_EQ(readAll(file("GENERAL.XLS")), "banca\r\n");
+    EXPECT_TRUE(QFile::exists(file("GENERAL.XLS_.RST")));
+
+    // A results file whose header names STORIA.XLS + NUL is damaged: its
+    // bank name never becomes the state's, so no record lands in the bank.
+    writeAll(file("STORIA.XLS"), "banca\r\n");
+    writeAll(file("DANNO.RST"), QByteArray("3B\r\n\r\n141203\r\nSTORIA.XLS\0\r\n"
+                                           "Primo\r\n 0 \r\n 0 \r\n0\r\n0\r\n 0 \r\n",
+                                           55));
+    s->TestName = QStringLiteral("STORIA");
+    const auto outcome = read(QStringLiteral("DANNO"), 1);
+    EXPECT_TRUE(outcome.damaged);
+    EXPECT_EQ(outcome.record, 0);
+    EXPECT_TRUE(outcome.problem.contains("riga 4")) << outcome.problem.toStdString();
+    EXPECT_EQ(s->TestName, "STORIA");
+}
+
 TEST_F(ResultsFileTest, FileNamesIgnoreCaseAndStayInTheirFolder) {
     writeAll(file("storia.rst"), "old\r\n");
     EXPECT_EQ(ResultsFile::path(*s), file("storia.rst"));
