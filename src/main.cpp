@@ -11,6 +11,7 @@
 #include "core/randomsource.h"
 #include "review/classreportcommand.h"
 #include "sheet/sheetcommandline.h"
+#include "tableprint/printresultscommand.h"
 #include "testrun/resultsdump.h"
 
 #include <QApplication>
@@ -101,6 +102,7 @@ int main(int argc, char* argv[]) {
                        o.master, o.help, o.version});
     ClassReportCommand::addOptions(parser);
     sheetcommandline::addOptions(parser);
+    parser.addOptions(PrintResultsCommand::options());
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
 
@@ -117,6 +119,8 @@ int main(int argc, char* argv[]) {
 
     if (ClassReportCommand::requested(parser))
         return ClassReportCommand::run(parser, argc, argv);
+    if (const auto status = PrintResultsCommand::runIfAsked(parser, argc, argv))
+        return *status;
 
     if (parser.isSet(o.dumpResults)) {
         QCoreApplication core(argc, argv);
