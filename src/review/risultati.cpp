@@ -4,6 +4,7 @@
 #include "app/commandbutton.h"
 #include "app/formregistry.h"
 #include "app/layout.h"
+#include "app/modal.h"
 #include "app/sharedstate.h"
 #include "core/numrules.h"
 #include "review/flexgrid.h"
@@ -11,6 +12,8 @@
 #include "review/reviewtable.h"
 #include "review/riepilogo.h"
 #include "review/scelris.h"
+#include "sheet/frmexcel.h"
+#include "sheet/sheetcontrol.h"
 #include "tableprint/stampa.h"
 
 #include <QLabel>
@@ -205,7 +208,16 @@ void Risultati::command4Click() { showRecord(0); }
 
 void Risultati::Carica_Excel() { ResultsWorkbook::fill(m_app.sheet(), m_app.state()); }
 
-// The editor window that shows the workbook comes with the editor.
-void Risultati::command7Click() { Carica_Excel(); }
+void Risultati::command7Click() {
+    // The student's result goes into the editor's workbook, which then shows;
+    // unsaved work in the editor is asked about first.
+    FrmExcel* editor = m_app.forms().form<FrmExcel>();
+    if (!editor->maySafelyDiscard())
+        return;
+    Carica_Excel();
+    editor->book() = m_app.sheet().workbook();
+    editor->ss()->workbookReplaced();
+    showModal(editor);
+}
 
 void Risultati::command8Click() { Riepilogo::openForResults(m_app); }
