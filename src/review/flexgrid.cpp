@@ -44,6 +44,7 @@ void FlexGrid::setTable(const ReviewTable& table) {
     clearContents();
     setRowCount(0);
     setColumnCount(table.columns);
+    m_twips = QList<int>(table.columns, 0);
     setRowCount(kFixedRows + int(table.rows.size()));
 
     // A heading reads whole: its column is never narrower than the heading
@@ -58,10 +59,14 @@ void FlexGrid::setTable(const ReviewTable& table) {
             heading.isEmpty() ? 0 : headingMetrics.horizontalAdvance(heading) + 2 * kHeadingRoom;
         if (!heading.isEmpty())
             setItem(0, c, new QTableWidgetItem(heading));
-        if (c < table.widths.size())
-            setColumnWidth(c, std::max(layout::px(table.widths[c]), needed));
-        else if (needed > 0)
+        if (c < table.widths.size()) {
+            setColWidthTwips(c, table.widths[c]);
+            // On screen only: the twips given stay what printing reads.
+            if (columnWidth(c) < needed)
+                setColumnWidth(c, needed);
+        } else if (needed > 0) {
             setColumnWidth(c, needed); // a headed column with no width of its own
+        }
     }
     setHorizontalHeaderLabels(labels);
     setRowHidden(0, true);
@@ -84,6 +89,21 @@ void FlexGrid::setTable(const ReviewTable& table) {
         }
     }
     setUpdatesEnabled(true);
+}
+
+void FlexGrid::setColWidthTwips(int column, int twips) {
+    if (column < 0 || column >= columnCount())
+        return;
+    if (m_twips.size() < columnCount())
+        m_twips.resize(columnCount(), 0);
+    m_twips[column] = twips;
+    setColumnWidth(column, layout::px(twips));
+}
+
+int FlexGrid::colWidthTwips(int column) const {
+    if (column >= 0 && column < m_twips.size() && m_twips[column] > 0)
+        return m_twips[column];
+    return columnWidth(column) * 15;
 }
 
 QString FlexGrid::text(int row, int column) const {
