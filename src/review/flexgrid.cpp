@@ -60,9 +60,8 @@ void FlexGrid::setTable(const ReviewTable& table) {
         if (!heading.isEmpty())
             setItem(0, c, new QTableWidgetItem(heading));
         if (c < table.widths.size()) {
-            // Printing takes the twips as given; the screen widens a column
-            // whose heading would not read whole.
             setColWidthTwips(c, table.widths[c]);
+            // On screen only: the twips given stay what printing reads.
             if (columnWidth(c) < needed)
                 setColumnWidth(c, needed);
         } else if (needed > 0) {
