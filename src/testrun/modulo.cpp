@@ -373,7 +373,11 @@ void TestRun::finish() {
 }
 
 void TestRun::recordResult() {
-    if (!ResultsFile::appendRecord(m_app.results(), m_s))
+    QString notice;
+    const bool written = ResultsFile::appendRecord(m_app.results(), m_s, &notice);
+    if (!notice.isEmpty())
+        m_app.ui().message(notice, QString(), Ui::Icon::Information);
+    if (!written)
         m_app.ui().message(
             QStringLiteral("Impossibile scrivere il risultato di %1 nel file %2.\n"
                            "Annotare il risultato mostrato nella finestra dell'allievo.")
