@@ -10,6 +10,7 @@
 #include "core/programfolder.h"
 #include "core/randomsource.h"
 #include "review/classreportcommand.h"
+#include "tableprint/printresultscommand.h"
 #include "testrun/resultsdump.h"
 
 #include <QApplication>
@@ -99,6 +100,7 @@ int main(int argc, char* argv[]) {
     parser.addOptions({o.home, o.setMaster, o.setUnlock, o.dumpResults, o.checkBank, o.format,
                        o.master, o.help, o.version});
     ClassReportCommand::addOptions(parser);
+    parser.addOptions(PrintResultsCommand::options());
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
 
@@ -115,6 +117,8 @@ int main(int argc, char* argv[]) {
 
     if (ClassReportCommand::requested(parser))
         return ClassReportCommand::run(parser, argc, argv);
+    if (const auto status = PrintResultsCommand::runIfAsked(parser, argc, argv))
+        return *status;
 
     if (parser.isSet(o.dumpResults)) {
         QCoreApplication core(argc, argv);
