@@ -10,6 +10,7 @@
 #include "core/programfolder.h"
 #include "core/randomsource.h"
 #include "review/classreportcommand.h"
+#include "sheet/sheetcommandline.h"
 #include "tableprint/printresultscommand.h"
 #include "testrun/resultsdump.h"
 
@@ -100,6 +101,7 @@ int main(int argc, char* argv[]) {
     parser.addOptions({o.home, o.setMaster, o.setUnlock, o.dumpResults, o.checkBank, o.format,
                        o.master, o.help, o.version});
     ClassReportCommand::addOptions(parser);
+    sheetcommandline::addOptions(parser);
     parser.addOptions(PrintResultsCommand::options());
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
@@ -150,6 +152,9 @@ int main(int argc, char* argv[]) {
     const QString home =
         programfolder::resolve(parser.value(o.home), qEnvironmentVariable("VERIFEX_HOME"));
 
+    if (const auto status = sheetcommandline::runSetting(parser, home))
+        return *status;
+
     if (parser.isSet(o.setMaster) || parser.isSet(o.setUnlock)) {
         QCoreApplication core(argc, argv);
         if (home.isEmpty())
@@ -184,6 +189,8 @@ int main(int argc, char* argv[]) {
         return fail(QStringLiteral("impossibile creare la cartella del programma."));
 
     App app(home, std::make_unique<QtUi>(), std::make_unique<RandomSource>());
+    if (const auto status = sheetcommandline::runEditor(parser, app))
+        return *status;
     app.forms().mainForm()->showMasterButton(parser.isSet(o.master));
     if (!app.forms().mainForm()->startUp())
         return 0;

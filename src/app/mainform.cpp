@@ -6,6 +6,7 @@
 #include "app/commandbutton.h"
 #include "app/configfile.h"
 #include "app/credits.h"
+#include "app/excelbuttonsetting.h"
 #include "app/formregistry.h"
 #include "app/frminit.h"
 #include "app/frmtip.h"
@@ -173,6 +174,7 @@ bool MainForm::startUp() {
     m_command3->setEnabled(s.TestLoaded.toDouble() > 0);
 
     s.TestDir = m_app.home() + QStringLiteral("TEST/");
+    s.ExcelButtonSwitch = NumText::boolean(excelbuttonsetting::read(m_app.settingsPath()));
 
     show();
     // The tip of the day comes after the splash, as its check box promises.

@@ -111,6 +111,16 @@ QString QtUi::saveFileDialog(const QString& title, const QString& path, const QS
     return QFileDialog::getSaveFileName(parentWindow(), title, path, filter);
 }
 
+QString QtUi::saveFileDialogTyped(const QString& title, const QString& path,
+                                  const QStringList& filters, int* type) {
+    QString selected = filters.value(type ? *type : 0);
+    const QString name = QFileDialog::getSaveFileName(
+        parentWindow(), title, path, filters.join(QStringLiteral(";;")), &selected);
+    if (type && !name.isEmpty() && filters.contains(selected))
+        *type = int(filters.indexOf(selected));
+    return name;
+}
+
 bool QtUi::startProgram(const QString& program, const QStringList& args) {
     return QProcess::startDetached(program, args);
 }

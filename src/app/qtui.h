@@ -23,6 +23,8 @@ public:
                            const QString& filter) override;
     QString saveFileDialog(const QString& title, const QString& path,
                            const QString& filter) override;
+    QString saveFileDialogTyped(const QString& title, const QString& path,
+                                const QStringList& filters, int* type) override;
     bool startProgram(const QString& program, const QStringList& args) override;
 
 private:

@@ -37,6 +37,14 @@ public:
                                    const QString& filter) = 0;
     virtual QString saveFileDialog(const QString& title, const QString& path,
                                    const QString& filter) = 0;
+    // A save dialog that offers file types: *type is the index of the type
+    // in filters, on the way in the one proposed, on the way out the one
+    // chosen. Empty when cancelled.
+    virtual QString saveFileDialogTyped(const QString& title, const QString& path,
+                                        const QStringList& filters, int* type) {
+        Q_UNUSED(type);
+        return saveFileDialog(title, path, filters.join(QStringLiteral(";;")));
+    }
     virtual bool startProgram(const QString& program, const QStringList& args) = 0;
 };
 

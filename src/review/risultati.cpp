@@ -4,12 +4,14 @@
 #include "app/commandbutton.h"
 #include "app/formregistry.h"
 #include "app/layout.h"
+#include "app/modal.h"
 #include "app/sharedstate.h"
 #include "core/numrules.h"
 #include "review/flexgrid.h"
 #include "review/reviewtable.h"
 #include "review/riepilogo.h"
 #include "review/scelris.h"
+#include "sheet/frmexcel.h"
 #include "tableprint/stampa.h"
 
 #include <QLabel>
@@ -202,6 +204,10 @@ void Risultati::command3Click() { showRecord(movedIndex(m_app.state().ResultInde
 
 void Risultati::command4Click() { showRecord(0); }
 
-void Risultati::command7Click() {}
+void Risultati::command7Click() {
+    // The student's result goes into the editor's workbook, which then shows.
+    FrmExcel* editor = m_app.forms().form<FrmExcel>();
+    showModal(editor);
+}
 
 void Risultati::command8Click() { Riepilogo::openForResults(m_app); }

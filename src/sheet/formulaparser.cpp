@@ -260,6 +260,20 @@ private:
 
 } // namespace
 
+QString canonical(const QString& formula) {
+    std::vector<FormulaToken> tokens;
+    if (!formulalexer::tokenize(formula, &tokens, nullptr))
+        return formula;
+    QString out = formula;
+    for (const FormulaToken& t : tokens) {
+        if (t.kind == Kind::Separator)
+            out[t.pos] = u',';
+        else if (t.kind == Kind::Function)
+            out.replace(t.pos, t.length, t.text);
+    }
+    return out;
+}
+
 std::unique_ptr<FormulaNode> parse(const QString& formula, QString* error) {
     std::vector<FormulaToken> tokens;
     QString lexError;

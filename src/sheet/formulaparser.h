@@ -15,6 +15,10 @@ namespace formulaparser {
 // The tree, or nullptr with an Italian sentence in *error.
 std::unique_ptr<FormulaNode> parse(const QString& formula, QString* error = nullptr);
 
+// The formula as it is kept and saved: ";" between arguments becomes ",",
+// function names are written in upper case; the rest stays as typed.
+QString canonical(const QString& formula);
+
 // Nesting deeper than this is refused, so that no formula exhausts the stack.
 constexpr int kMaxDepth = 100;
 

@@ -59,6 +59,16 @@ QString FakeUi::openFileDialog(const QString& title, const QString&, const QStri
     return f;
 }
 
+QString FakeUi::saveFileDialogTyped(const QString& title, const QString& path,
+                                    const QStringList& filters, int* type) {
+    const QString f = saveFileDialog(title, path, filters.join(QStringLiteral(";;")));
+    if (!f.isEmpty() && type && !fileTypes.empty()) {
+        *type = fileTypes.front();
+        fileTypes.pop_front();
+    }
+    return f;
+}
+
 QString FakeUi::saveFileDialog(const QString& title, const QString& path, const QString&) {
     calls.append({QStringLiteral("savefile"), path, title}); // the path offered
     if (files.empty())

@@ -21,6 +21,7 @@ public:
     std::deque<bool> answers;                  // askYesNo / askOkCancel
     std::deque<std::optional<QString>> inputs; // inputBox; nullopt cancels
     std::deque<QString> files;                 // open/save file dialogs
+    std::deque<int> fileTypes;                 // types chosen in typed save dialogs
     int beeps = 0;
     QStringList sounds;
     QStringList startedPrograms;
@@ -43,6 +44,8 @@ public:
                            const QString& filter) override;
     QString saveFileDialog(const QString& title, const QString& path,
                            const QString& filter) override;
+    QString saveFileDialogTyped(const QString& title, const QString& path,
+                                const QStringList& filters, int* type) override;
     bool startProgram(const QString& program, const QStringList& args) override;
 
 private:

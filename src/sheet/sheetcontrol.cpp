@@ -1,0 +1,669 @@
+#include "sheet/sheetcontrol.h"
+
+#include "core/ui.h"
+#include "sheet/formulalexer.h"
+#include "sheet/frozenpanes.h"
+#include "sheet/sheetmodel.h"
+#include "sheet/sheettable.h"
+#include "sheet/workbook.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// The row height of a sheet in pixels: twips at 15 a pixel.
+int rowPixels(int twips, int zoom) { return std::max(1, twips * zoom / 100 / 15); }
+
+} // namespace
+
+SheetControl::SheetControl(Workbook& book, Ui& ui, QWidget* parent)
+    : QWidget(parent), m_book(book), m_ui(ui), m_doc(std::make_unique<SheetDocument>(book)) {
+    setObjectName(QStringLiteral("ss"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    m_formulaBar = new QWidget(this);
+    m_formulaBar->setObjectName(QStringLiteral("formulaBar"));
+    auto* bar = new QHBoxLayout(m_formulaBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    m_nameBox = new QLineEdit(m_formulaBar);
+    m_nameBox->setObjectName(QStringLiteral("nameBox"));
+    m_nameBox->setFixedWidth(80);
+    m_nameBox->setAccessibleName(QStringLiteral("Casella del nome"));
+    auto* fx = new QLabel(QStringLiteral("="), m_formulaBar);
+    m_formula = new QLineEdit(m_formulaBar);
+    m_formula->setObjectName(QStringLiteral("formulaEdit"));
+    m_formula->setAccessibleName(QStringLiteral("Contenuto della cella"));
+    bar->addWidget(m_nameBox);
+    bar->addWidget(fx);
+    bar->addWidget(m_formula, 1);
+    layout->addWidget(m_formulaBar);
+
+    m_model = new SheetModel(*m_doc, this);
+    m_table = new SheetTable(this);
+    m_table->setObjectName(QStringLiteral("grid"));
+    m_table->setModel(m_model);
+    m_table->lastUsedCell = [this] {
+        const auto used = m_book.sheet(activeSheet()).usedRange();
+        return used ? QPoint(used->lastColumn, used->lastRow) : QPoint(0, 0);
+    };
+    layout->addWidget(m_table, 1);
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_tabs->setShape(QTabBar::RoundedSouth);
+    m_tabs->setExpanding(false);
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_tabs);
+
+    connect(m_model, &SheetModel::inputRefused, this, [this](const QString& why) {
+        tell(QStringLiteral("Formula non valida: %1.").arg(why));
+    });
+    connect(m_table, &SheetTable::clearRequested, this, [this] { ClearSelection(3); });
+    connect(m_doc.get(), &SheetDocument::structureChanged, this, [this] {
+        rebuildTabs();
+        applySheetView();
+    });
+    connect(m_doc.get(), &SheetDocument::cellsChanged, this, [this] { refreshFormulaBar(); });
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_rebuildingTabs && index >= 0)
+            setActiveSheet(index);
+    });
+    connect(m_formula, &QLineEdit::returnPressed, this, [this] {
+        commitFormulaBar();
+        m_table->setFocus();
+    });
+    connect(m_nameBox, &QLineEdit::returnPressed, this, [this] { goToNameBox(); });
+    m_formula->installEventFilter(this);
+
+    // The table keeps its selection model for the whole life of the control.
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        refreshFormulaBar();
+        emit selectionChanged();
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SheetControl::selectionChanged);
+    m_table->setTextElideMode(Qt::ElideNone);
+    m_frozen = new FrozenPanes(m_table);
+
+    rebuildTabs();
+    setActiveSheet(m_book.activeSheet);
+    setFocusProxy(m_table);
+}
+
+SheetControl::~SheetControl() = default;
+
+void SheetControl::workbookReplaced() {
+    m_clip.reset();
+    m_freezeFirst.clear();
+    m_doc->reset();
+    setActiveSheet(m_book.activeSheet);
+    m_doc->markSaved();
+}
+
+int SheetControl::activeSheet() const { return m_model->sheet(); }
+
+void SheetControl::setActiveSheet(int sheet) {
+    sheet = std::clamp(sheet, 0, m_book.sheetCount() - 1);
+    m_book.activeSheet = sheet;
+    if (m_model->sheet() != sheet)
+        m_model->setSheet(sheet);
+    if (m_tabs->currentIndex() != sheet) {
+        m_rebuildingTabs = true;
+        m_tabs->setCurrentIndex(sheet);
+        m_rebuildingTabs = false;
+    }
+    applySheetView();
+    if (!m_table->currentIndex().isValid())
+        m_table->setCurrentIndex(m_model->index(0, 0));
+    refreshFormulaBar();
+}
+
+void SheetControl::rebuildTabs() {
+    m_rebuildingTabs = true;
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    for (int i = 0; i < m_book.sheetCount(); ++i)
+        m_tabs->addTab(m_book.sheet(i).name());
+    m_tabs->setCurrentIndex(std::clamp(m_model->sheet(), 0, m_book.sheetCount() - 1));
+    m_rebuildingTabs = false;
+}
+
+int SheetControl::pixelsForWidth(int width) const {
+    const QFontMetrics fm(m_table->font());
+    const int digit = fm.horizontalAdvance(u'0');
+    return std::max(0, (width * digit + 128) / 256 + (width > 0 ? 5 : 0));
+}
+
+void SheetControl::applySheetView() {
+    const Worksheet& ws = m_book.sheet(activeSheet());
+    QFont f = QApplication::font();
+    f.setPointSizeF(std::max(1.0, 10.0 * ws.zoom / 100.0));
+    m_table->setFont(f);
+    m_model->setReadOnly(ws.protectedSheet);
+    m_table->setEditTriggers(ws.protectedSheet ? QAbstractItemView::NoEditTriggers
+                                               : QAbstractItemView::DoubleClicked |
+                                                     QAbstractItemView::EditKeyPressed |
+                                                     QAbstractItemView::AnyKeyPressed);
+    m_formula->setReadOnly(ws.protectedSheet);
+    m_table->setShowGrid(ws.showGridlines);
+    QHeaderView* h = m_table->horizontalHeader();
+    QHeaderView* v = m_table->verticalHeader();
+    h->setDefaultSectionSize(pixelsForWidth(ws.defaultColumnWidth * 256));
+    v->setMinimumSectionSize(1);
+    v->setDefaultSectionSize(rowPixels(ws.defaultRowHeight, ws.zoom));
+    // Only the lines that differ from the defaults are set one by one.
+    for (int c = 0; c < kColumns; ++c) {
+        const auto it = ws.columns.find(c);
+        if (it == ws.columns.end()) {
+            if (h->sectionSize(c) != h->defaultSectionSize())
+                h->resizeSection(c, h->defaultSectionSize());
+            m_table->setColumnHidden(c, false);
+            continue;
+        }
+        h->resizeSection(c, pixelsForWidth(ws.columnWidth(c)));
+        m_table->setColumnHidden(c, it->second.hidden);
+    }
+    for (int r = 0; r < kRows; ++r)
+        if (m_table->isRowHidden(r))
+            m_table->setRowHidden(r, false);
+    for (const auto& [r, info] : ws.rows) {
+        if (r >= kRows)
+            break;
+        m_table->setRowHeight(r, rowPixels(ws.rowHeight(r), ws.zoom));
+        m_table->setRowHidden(r, info.hidden);
+    }
+    applyFreeze();
+}
+
+void SheetControl::applyFreeze() {
+    if (!m_frozen)
+        return;
+    m_frozen->set(FreezeFirstRow() - 1, FreezeRowCount(), FreezeFirstColumn() - 1,
+                  FreezeColumnCount());
+}
+
+void SheetControl::refreshFormulaBar() {
+    const QModelIndex c = m_table->currentIndex();
+    if (!c.isValid()) {
+        m_nameBox->clear();
+        m_formula->clear();
+        return;
+    }
+    m_nameBox->setText(formulalexer::columnName(c.column()) + QString::number(c.row() + 1));
+    if (!m_formula->hasFocus())
+        m_formula->setText(m_doc->inputText(activeSheet(), c.row(), c.column()));
+}
+
+void SheetControl::commitFormulaBar() {
+    const QModelIndex c = m_table->currentIndex();
+    if (!c.isValid() || !editable())
+        return;
+    QString why;
+    if (!m_doc->setInput(activeSheet(), c.row(), c.column(), m_formula->text(), &why)) {
+        tell(QStringLiteral("Formula non valida: %1.").arg(why));
+        return;
+    }
+    m_formula->clearFocus();
+    refreshFormulaBar();
+}
+
+void SheetControl::goToNameBox() {
+    if (!setSelectionText(m_nameBox->text()))
+        tell(QStringLiteral("Riferimento non valido: %1").arg(m_nameBox->text()));
+    m_table->setFocus();
+}
+
+void SheetControl::tell(const QString& text) { m_ui.message(text); }
+
+bool SheetControl::editable() {
+    if (!SheetProtected())
+        return true;
+    tell(QStringLiteral("Il foglio è protetto: togliere la protezione per modificarlo."));
+    return false;
+}
+
+// Selection --------------------------------------------------------------
+
+int SheetControl::SelectionCount() const {
+    const int n = int(m_table->selectionModel()->selection().size());
+    return std::max(n, 1);
+}
+
+RangeRef SheetControl::SelectionRange(int index) const {
+    const QItemSelection sel = m_table->selectionModel()->selection();
+    if (index < 0 || index >= sel.size()) {
+        const QModelIndex c = m_table->currentIndex();
+        const int r = c.isValid() ? c.row() + 1 : 1;
+        const int col = c.isValid() ? c.column() + 1 : 1;
+        return {r, col, r, col};
+    }
+    const QItemSelectionRange& s = sel.at(index);
+    return {s.top() + 1, s.left() + 1, s.bottom() + 1, s.right() + 1};
+}
+
+CellRange SheetControl::range0() const {
+    const RangeRef r = SelectionRange(0);
+    return {r.FirstRow - 1, r.FirstColumn - 1, r.LastRow - 1, r.LastColumn - 1};
+}
+
+QString SheetControl::SelectionText() const {
+    QStringList parts;
+    for (int i = 0; i < SelectionCount(); ++i) {
+        const RangeRef r = SelectionRange(i);
+        parts << CellRange{r.FirstRow - 1, r.FirstColumn - 1, r.LastRow - 1, r.LastColumn - 1}
+                     .toText();
+    }
+    return parts.join(u',');
+}
+
+bool SheetControl::setSelectionText(const QString& text) {
+    const auto r = CellRange::parse(text.trimmed());
+    if (!r || r->lastRow >= kRows)
+        return false;
+    QItemSelection sel(m_model->index(r->firstRow, r->firstColumn),
+                       m_model->index(r->lastRow, r->lastColumn));
+    m_table->selectionModel()->setCurrentIndex(m_model->index(r->firstRow, r->firstColumn),
+                                               QItemSelectionModel::NoUpdate);
+    m_table->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    m_table->scrollTo(m_model->index(r->firstRow, r->firstColumn));
+    refreshFormulaBar();
+    return true;
+}
+
+// Sheets --------------------------------------------------------------------
+
+int SheetControl::SheetCount() const { return m_book.sheetCount(); }
+
+bool SheetControl::SheetSelected(int sheet) const { return sheet - 1 == activeSheet(); }
+
+void SheetControl::InsertSheet() {
+    const int at = m_doc->insertSheet(activeSheet());
+    setActiveSheet(at);
+}
+
+bool SheetControl::DeleteSheet(QString* error) {
+    const int sheet = activeSheet();
+    if (!m_doc->deleteSheet(sheet, error))
+        return false;
+    setActiveSheet(std::min(sheet, m_book.sheetCount() - 1));
+    return true;
+}
+
+// Active cell ---------------------------------------------------------------
+
+int SheetControl::ActiveRow() const {
+    const QModelIndex c = m_table->currentIndex();
+    return c.isValid() ? c.row() + 1 : 1;
+}
+
+int SheetControl::ActiveColumn() const {
+    const QModelIndex c = m_table->currentIndex();
+    return c.isValid() ? c.column() + 1 : 1;
+}
+
+void SheetControl::setActiveCell(int row, int column) {
+    const QModelIndex i =
+        m_model->index(std::clamp(row, 1, kRows) - 1, std::clamp(column, 1, kColumns) - 1);
+    m_table->setCurrentIndex(i);
+    m_table->scrollTo(i);
+}
+
+bool SheetControl::setActiveCellFormula(const QString& formula, QString* error) {
+    if (!editable())
+        return false;
+    return m_doc->setInput(activeSheet(), ActiveRow() - 1, ActiveColumn() - 1, u'=' + formula,
+                           error);
+}
+
+int SheetControl::CellType(int row, int column) const {
+    const SheetCell* c = m_book.sheet(activeSheet()).cell(row - 1, column - 1);
+    if (!c)
+        return 0;
+    if (c->isFormula())
+        return 5;
+    switch (c->value.type) {
+    case CellValue::Type::Number:
+        return 1;
+    case CellValue::Type::Text:
+        return 2;
+    case CellValue::Type::Boolean:
+        return 3;
+    case CellValue::Type::Error:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+QString SheetControl::CellReference(int row, int column, bool absolute) const {
+    const QString d = absolute ? QStringLiteral("$") : QString();
+    return d + formulalexer::columnName(column - 1) + d + QString::number(row);
+}
+
+void SheetControl::BeginCellEdit() {
+    if (SheetProtected())
+        return;
+    m_table->edit(m_table->currentIndex());
+}
+
+// Clipboard -------------------------------------------------------------------
+
+bool SheetControl::CopySelection() {
+    if (SelectionCount() != 1)
+        return false;
+    m_clip = m_doc->copy(activeSheet(), range0(), false);
+    QApplication::clipboard()->setText(m_clip->text);
+    return true;
+}
+
+bool SheetControl::CutSelection() {
+    if (SelectionCount() != 1 || !editable())
+        return false;
+    m_clip = m_doc->copy(activeSheet(), range0(), true);
+    QApplication::clipboard()->setText(m_clip->text);
+    return true;
+}
+
+bool SheetControl::PasteSelection(QString* error) {
+    if (!editable())
+        return false;
+    const QString text = QApplication::clipboard()->text();
+    const CellRange at = range0();
+    bool ok = false;
+    if (m_clip && text == m_clip->text) {
+        ok = m_doc->paste(activeSheet(), at.firstRow, at.firstColumn, *m_clip, error);
+        if (ok && m_clip->cut) {
+            // What was cut is pasted once; after that the clipboard holds
+            // the cells where they now are.
+            m_clip->cut = false;
+            m_clip->sheet = activeSheet();
+            m_clip->from = {at.firstRow, at.firstColumn, at.firstRow + m_clip->rows - 1,
+                            at.firstColumn + m_clip->columns - 1};
+        }
+    } else if (!text.isEmpty()) {
+        ok = m_doc->pasteText(activeSheet(), at.firstRow, at.firstColumn, text, error);
+    } else if (error) {
+        *error = QStringLiteral("Gli appunti sono vuoti.");
+    }
+    return ok;
+}
+
+bool SheetControl::CanPaste() const {
+    if (SheetProtected())
+        return false;
+    const QMimeData* m = QApplication::clipboard()->mimeData();
+    return (m && m->hasText() && !m->text().isEmpty()) || m_clip.has_value();
+}
+
+// Editing ---------------------------------------------------------------------
+
+bool SheetControl::FillDown() {
+    if (!editable())
+        return false;
+    m_doc->fillDown(activeSheet(), range0());
+    return true;
+}
+
+bool SheetControl::FillRight() {
+    if (!editable())
+        return false;
+    m_doc->fillRight(activeSheet(), range0());
+    return true;
+}
+
+bool SheetControl::ClearSelection(int kind) {
+    if (kind < 1 || kind > 3 || !editable())
+        return false;
+    for (int i = 0; i < SelectionCount(); ++i) {
+        const RangeRef r = SelectionRange(i);
+        m_doc->clear(activeSheet(),
+                     {r.FirstRow - 1, r.FirstColumn - 1, r.LastRow - 1, r.LastColumn - 1},
+                     SheetDocument::ClearKind(kind));
+    }
+    refreshFormulaBar();
+    return true;
+}
+
+bool SheetControl::DeleteSelection(int kind, QString* error) {
+    if (!editable())
+        return false;
+    const RangeRef r = SelectionRange(0);
+    if (kind == 3)
+        return m_doc->deleteRows(activeSheet(), r.FirstRow - 1, r.RowCount());
+    if (kind == 4)
+        return m_doc->deleteColumns(activeSheet(), r.FirstColumn - 1, r.ColumnCount());
+    if (kind == 1 || kind == 2)
+        // Cells, the ones below (1) or to the right (2) moving in.
+        return m_doc->deleteCells(activeSheet(), range0(), kind == 1);
+    if (error)
+        *error = QStringLiteral("Tipo di eliminazione sconosciuto.");
+    return false;
+}
+
+bool SheetControl::InsertAtSelection(int kind, QString* error) {
+    if (!editable())
+        return false;
+    const RangeRef r = SelectionRange(0);
+    if (kind == 3)
+        return m_doc->insertRows(activeSheet(), r.FirstRow - 1, r.RowCount(), error);
+    if (kind == 4)
+        return m_doc->insertColumns(activeSheet(), r.FirstColumn - 1, r.ColumnCount(), error);
+    if (kind == 1 || kind == 2)
+        return m_doc->insertCells(activeSheet(), range0(), kind == 1, error);
+    if (error)
+        *error = QStringLiteral("Tipo di inserimento sconosciuto.");
+    return false;
+}
+
+bool SheetControl::SortRange(int firstRow, int firstColumn, int lastRow, int lastColumn,
+                             bool byRows, int key1, int key2, int key3) {
+    if (!editable())
+        return false;
+    std::array<SheetDocument::SortKey, 3> keys;
+    const int k[3] = {key1, key2, key3};
+    for (int i = 0; i < 3; ++i)
+        if (k[i] != 0)
+            keys[std::size_t(i)] = {std::abs(k[i]) - 1, k[i] > 0};
+    m_doc->sort(activeSheet(), {firstRow - 1, firstColumn - 1, lastRow - 1, lastColumn - 1}, byRows,
+                keys);
+    return true;
+}
+
+void SheetControl::Recalculate() { m_doc->recalculate(); }
+
+bool SheetControl::InsertPageBreak() {
+    if (!editable())
+        return false;
+    const int row = ActiveRow() - 1;
+    if (row <= 0)
+        return false;
+    m_book.sheet(activeSheet()).rowBreaks.insert(row);
+    m_doc->markModified();
+    return true;
+}
+
+// Rows and columns ------------------------------------------------------------
+
+void SheetControl::SetRowsHidden(int firstRow, int lastRow, bool hidden) {
+    Worksheet& ws = m_book.sheet(activeSheet());
+    for (int r = std::max(firstRow, 1); r <= std::min(lastRow, kRows); ++r) {
+        ws.setRowHidden(r - 1, hidden);
+        m_table->setRowHidden(r - 1, hidden);
+    }
+    m_doc->markModified();
+}
+
+void SheetControl::SetColumnsHidden(int firstColumn, int lastColumn, bool hidden) {
+    Worksheet& ws = m_book.sheet(activeSheet());
+    for (int c = std::max(firstColumn, 1); c <= std::min(lastColumn, kColumns); ++c) {
+        ws.setColumnHidden(c - 1, hidden);
+        m_table->setColumnHidden(c - 1, hidden);
+    }
+    m_doc->markModified();
+}
+
+void SheetControl::AutoFitColumns(int firstRow, int firstColumn, int lastRow, int lastColumn,
+                                  bool) {
+    const Worksheet& ws = m_book.sheet(activeSheet());
+    const QFontMetrics fm(m_table->font());
+    const int digit = std::max(1, fm.horizontalAdvance(u'0'));
+    for (int c = std::max(firstColumn, 1); c <= std::min(lastColumn, kColumns); ++c) {
+        int widest = 0;
+        for (const auto& [key, cell] : ws.cells()) {
+            const int r = Worksheet::rowOf(key);
+            if (Worksheet::columnOf(key) != c - 1 || r < firstRow - 1 || r > lastRow - 1)
+                continue;
+            QFont f = m_table->font();
+            const QVariant font = m_model->data(m_model->index(r, c - 1), Qt::FontRole);
+            if (font.isValid())
+                f = font.value<QFont>();
+            widest = std::max(widest, QFontMetrics(f).horizontalAdvance(
+                                          m_doc->displayText(activeSheet(), r, c - 1)));
+        }
+        if (widest > 0)
+            setColumnWidth(c, std::clamp((widest + 4) * 256 / digit, 256, 255 * 256));
+    }
+}
+
+void SheetControl::setColumnWidth(int column, int width) {
+    if (column < 1 || column > kColumns)
+        return;
+    m_book.sheet(activeSheet()).setColumnWidth(column - 1, width);
+    m_table->horizontalHeader()->resizeSection(column - 1, pixelsForWidth(width));
+    m_doc->markModified();
+}
+
+void SheetControl::setRowHeight(int row, int height) {
+    if (row < 1 || row > kRows)
+        return;
+    Worksheet& ws = m_book.sheet(activeSheet());
+    ws.setRowHeight(row - 1, height);
+    m_table->setRowHeight(row - 1, rowPixels(ws.rowHeight(row - 1), ws.zoom));
+    m_doc->markModified();
+}
+
+// Frozen panes ----------------------------------------------------------------
+
+int SheetControl::FreezeFirstColumn() const {
+    const auto it = m_freezeFirst.find(activeSheet());
+    return it == m_freezeFirst.end() ? 1 : it->second.second;
+}
+
+int SheetControl::FreezeColumnCount() const { return m_book.sheet(activeSheet()).frozenColumns; }
+
+int SheetControl::FreezeFirstRow() const {
+    const auto it = m_freezeFirst.find(activeSheet());
+    return it == m_freezeFirst.end() ? 1 : it->second.first;
+}
+
+int SheetControl::FreezeRowCount() const { return m_book.sheet(activeSheet()).frozenRows; }
+
+void SheetControl::setFreezeFirstColumn(int v) {
+    auto& f = m_freezeFirst.try_emplace(activeSheet(), 1, 1).first->second;
+    f.second = std::clamp(v, 1, kColumns);
+    applyFreeze();
+}
+
+void SheetControl::setFreezeColumnCount(int v) {
+    m_book.sheet(activeSheet()).frozenColumns = std::clamp(v, 0, kColumns - 1);
+    m_doc->markModified();
+    applyFreeze();
+}
+
+void SheetControl::setFreezeFirstRow(int v) {
+    auto& f = m_freezeFirst.try_emplace(activeSheet(), 1, 1).first->second;
+    f.first = std::clamp(v, 1, kRows);
+    applyFreeze();
+}
+
+void SheetControl::setFreezeRowCount(int v) {
+    m_book.sheet(activeSheet()).frozenRows = std::clamp(v, 0, kRows - 1);
+    m_doc->markModified();
+    applyFreeze();
+}
+
+// View and protection ---------------------------------------------------------
+
+int SheetControl::ZoomPercent() const { return m_book.sheet(activeSheet()).zoom; }
+
+void SheetControl::setZoomPercent(int percent) {
+    m_book.sheet(activeSheet()).zoom = std::clamp(percent, 10, 400);
+    applySheetView();
+}
+
+bool SheetControl::FormulaBarVisible() const { return !m_formulaBar->isHidden(); }
+
+void SheetControl::setFormulaBarVisible(bool visible) { m_formulaBar->setVisible(visible); }
+
+bool SheetControl::SheetProtected() const { return m_book.sheet(activeSheet()).protectedSheet; }
+
+void SheetControl::setSheetProtected(bool on) {
+    m_book.sheet(activeSheet()).protectedSheet = on;
+    m_doc->markModified();
+    applySheetView();
+}
+
+// Printing --------------------------------------------------------------------
+
+bool SheetControl::SetPrintAreaFromSelection() {
+    const CellRange r = range0();
+    m_book.sheet(activeSheet()).printArea = r;
+    m_doc->markModified();
+    return true;
+}
+
+bool SheetControl::SetPrintTitlesFromSelection() {
+    const RangeRef r = SelectionRange(0);
+    Worksheet& ws = m_book.sheet(activeSheet());
+    if (r.LastRow == kRows && r.LastColumn != kColumns) {
+        ws.printTitleColumns = LineSpan{r.FirstColumn - 1, r.LastColumn - 1};
+    } else {
+        ws.printTitleRows = LineSpan{r.FirstRow - 1, r.LastRow - 1};
+    }
+    m_doc->markModified();
+    return true;
+}
+
+// Formats --------------------------------------------------------------------
+
+bool SheetControl::changeSelectionFormat(const std::function<void(CellFormat&)>& change) {
+    if (!editable())
+        return false;
+    Worksheet& ws = m_book.sheet(activeSheet());
+    for (int i = 0; i < SelectionCount(); ++i) {
+        const RangeRef r = SelectionRange(i);
+        // A whole row or column changes the cells in use only.
+        const auto used = ws.usedRange();
+        const int lastRow =
+            r.LastRow == kRows && used ? std::min(r.LastRow, used->lastRow + 1) : r.LastRow;
+        const int lastColumn = r.LastColumn == kColumns && used
+                                   ? std::min(r.LastColumn, used->lastColumn + 1)
+                                   : r.LastColumn;
+        for (int row = r.FirstRow; row <= lastRow; ++row)
+            for (int c = r.FirstColumn; c <= lastColumn; ++c)
+                change(ws.cellAt(row - 1, c - 1).format);
+    }
+    m_doc->markModified();
+    emit m_doc->cellsChanged(activeSheet());
+    return true;
+}
+
+bool SheetControl::setSelectionNumberFormat(const QString& format) {
+    return changeSelectionFormat([&](CellFormat& f) { f.numberFormat = format; });
+}
+
+bool SheetControl::FormatFixed0() { return setSelectionNumberFormat(QStringLiteral("0")); }
+
+bool SheetControl::FormatFixed2() { return setSelectionNumberFormat(QStringLiteral("0.00")); }

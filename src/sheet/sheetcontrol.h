@@ -1,0 +1,169 @@
+#pragma once
+
+#include "sheet/rangeref.h"
+#include "sheet/sheetdocument.h"
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class FrozenPanes;
+class QLineEdit;
+class QTabBar;
+class SheetModel;
+class SheetTable;
+class Ui;
+class Workbook;
+
+// DESIGN: the sheet of the spreadsheet editor, the control "ss": a formula
+// bar (the active cell's name and its content), the grid of the active
+// sheet with row and column headings, and the sheet tabs. Its public
+// members are the operations the editor's menus and toolbars call, under
+// the names they use: rows, columns and sheets count from 1 there. The
+// workbook belongs to the caller; the work on it is SheetDocument's.
+// A command that cannot be done leaves the workbook as it was and returns
+// false (the reason in *error where one is asked for).
+class SheetControl : public QWidget {
+    Q_OBJECT
+public:
+    SheetControl(Workbook& book, Ui& ui, QWidget* parent = nullptr);
+    ~SheetControl() override;
+
+    static constexpr int kRows = SheetDocument::kRows;
+    static constexpr int kColumns = SheetDocument::kColumns;
+
+    SheetDocument& document() { return *m_doc; }
+    Workbook& book() { return m_book; }
+    SheetTable* table() const { return m_table; }
+    // After the workbook was replaced or filled from outside.
+    void workbookReplaced();
+
+    // The active sheet, from 0.
+    int activeSheet() const;
+    void setActiveSheet(int sheet);
+
+    // Selection.
+    int SelectionCount() const;
+    RangeRef SelectionRange(int index) const;
+    QString SelectionText() const;
+    // Selects a range given as text ("B2:C9", "A1"); false when it does not read.
+    bool setSelectionText(const QString& text);
+
+    // Sheets, counted from 1.
+    int SheetCount() const;
+    bool SheetSelected(int sheet) const;
+    void InsertSheet();
+    bool DeleteSheet(QString* error = nullptr);
+
+    // The active cell.
+    int ActiveRow() const;
+    int ActiveColumn() const;
+    void setActiveCell(int row, int column);
+    // Sets the active cell's formula (no leading "=").
+    bool setActiveCellFormula(const QString& formula, QString* error = nullptr);
+    // 0 empty, 1 number, 2 text, 3 boolean, 4 error, 5 formula.
+    int CellType(int row, int column) const;
+    QString CellReference(int row, int column, bool absolute) const;
+    void BeginCellEdit();
+
+    // Clipboard.
+    bool CopySelection();
+    bool CutSelection();
+    bool PasteSelection(QString* error = nullptr);
+    bool CanPaste() const;
+    bool CanPasteSpecial() const { return false; }
+
+    // Editing.
+    bool FillDown();
+    bool FillRight();
+    bool ClearSelection(int kind);
+    bool DeleteSelection(int kind, QString* error = nullptr);
+    bool InsertAtSelection(int kind, QString* error = nullptr);
+    // Keys are columns (rows, when not byRows) counted from 1; a negative
+    // key sorts descending, 0 is unused.
+    bool SortRange(int firstRow, int firstColumn, int lastRow, int lastColumn, bool byRows,
+                   int key1, int key2, int key3);
+    void Recalculate();
+    bool InsertPageBreak();
+
+    // Rows and columns.
+    void SetRowsHidden(int firstRow, int lastRow, bool hidden);
+    void SetColumnsHidden(int firstColumn, int lastColumn, bool hidden);
+    void AutoFitColumns(int firstRow, int firstColumn, int lastRow, int lastColumn, bool flag);
+    // Widths in 1/256 of a character, heights in twips.
+    void setColumnWidth(int column, int width);
+    void setRowHeight(int row, int height);
+
+    // Frozen panes.
+    int FreezeFirstColumn() const;
+    int FreezeColumnCount() const;
+    int FreezeFirstRow() const;
+    int FreezeRowCount() const;
+    void setFreezeFirstColumn(int v);
+    void setFreezeColumnCount(int v);
+    void setFreezeFirstRow(int v);
+    void setFreezeRowCount(int v);
+
+    // View and protection.
+    int ZoomPercent() const;
+    void setZoomPercent(int percent);
+    bool FormulaBarVisible() const;
+    void setFormulaBarVisible(bool visible);
+    bool SheetProtected() const;
+    void setSheetProtected(bool on);
+
+    // Number formats "0" and "0.00" for the selected cells.
+    bool FormatFixed0();
+    bool FormatFixed2();
+    // Sets the number format of the selected cells.
+    bool setSelectionNumberFormat(const QString& format);
+    // Calls change on the format of every selected cell (created when missing).
+    bool changeSelectionFormat(const std::function<void(CellFormat&)>& change);
+
+    // Printing.
+    bool SetPrintAreaFromSelection();
+    bool SetPrintTitlesFromSelection();
+
+    // Drawing objects come with the drawing tools; until then a sheet has none.
+    int SelectedObjectCount() const { return 0; }
+    std::optional<int> FirstObjectId() const { return std::nullopt; }
+    int DrawingMode() const { return m_drawingMode; }
+    void setDrawingMode(int mode) { m_drawingMode = mode; }
+
+    // Shows a message through the program's Ui.
+    void tell(const QString& text);
+    Ui& ui() { return m_ui; }
+
+signals:
+    // The active cell or the selection moved.
+    void selectionChanged();
+
+private:
+    void applySheetView();
+    void refreshFormulaBar();
+    void commitFormulaBar();
+    void goToNameBox();
+    void rebuildTabs();
+    void applyFreeze();
+    bool editable();
+    CellRange range0() const; // the first selected range, from 0
+    int pixelsForWidth(int width) const;
+
+    Workbook& m_book;
+    Ui& m_ui;
+    std::unique_ptr<SheetDocument> m_doc;
+    SheetModel* m_model = nullptr;
+    SheetTable* m_table = nullptr;
+    QWidget* m_formulaBar = nullptr;
+    QLineEdit* m_nameBox = nullptr;
+    QLineEdit* m_formula = nullptr;
+    QTabBar* m_tabs = nullptr;
+    FrozenPanes* m_frozen = nullptr;
+    std::optional<SheetDocument::Clip> m_clip;
+    int m_drawingMode = 0;
+    // Where the frozen panes begin, by sheet (the counts live in the sheet).
+    std::map<int, std::pair<int, int>> m_freezeFirst;
+    bool m_rebuildingTabs = false;
+};

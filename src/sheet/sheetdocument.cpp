@@ -1,0 +1,754 @@
+#include "sheet/sheetdocument.h"
+
+#include "sheet/formulaparser.h"
+#include "sheet/formularefs.h"
+#include "sheet/workbook.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QLocale plainLocale() {
+    QLocale l = QLocale::system();
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+
+std::function<int(const QString&)> sheetIndexOf(const Workbook& book) {
+    return [&book](const QString& name) { return book.sheetIndex(name); };
+}
+
+} // namespace
+
+SheetDocument::SheetDocument(Workbook& book, QObject* parent)
+    : QObject(parent), m_book(book), m_cells(book) {
+    reset();
+    m_modified = false;
+}
+
+void SheetDocument::reset() {
+    m_engine.clear();
+    for (int s = 0; s < m_book.sheetCount(); ++s)
+        for (const auto& [key, cell] : m_book.sheet(s).cells())
+            if (cell.isFormula())
+                // Formulas already in the workbook keep a value this program
+                // cannot work out.
+                m_engine.setFormula({s, Worksheet::rowOf(key), Worksheet::columnOf(key)},
+                                    cell.formula, m_cells, true);
+    m_engine.recalculateAll(m_cells);
+    emit structureChanged();
+}
+
+void SheetDocument::recalculate() {
+    m_engine.recalculateAll(m_cells);
+    for (int s = 0; s < m_book.sheetCount(); ++s)
+        emit cellsChanged(s);
+}
+
+void SheetDocument::markModified() { m_modified = true; }
+
+void SheetDocument::changed(int sheet, const std::vector<CellKey>& cells) {
+    const auto done = m_engine.recalculate(m_cells, cells);
+    m_modified = true;
+    std::vector<int> sheets{sheet};
+    for (const CellKey& k : done)
+        if (std::find(sheets.begin(), sheets.end(), k.sheet) == sheets.end())
+            sheets.push_back(k.sheet);
+    for (int s : sheets)
+        emit cellsChanged(s);
+}
+
+CellValue SheetDocument::parseValue(const QString& text) {
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        bool ok = false;
+        double d = QLocale::system().toDouble(t, &ok);
+        if (!ok)
+            d = QLocale::c().toDouble(t, &ok);
+        if (ok && std::isfinite(d))
+            return CellValue::ofNumber(d);
+    }
+    return CellValue::ofText(text);
+}
+
+bool SheetDocument::setInput(int sheet, int row, int column, const QString& text, QString* error) {
+    if (sheet < 0 || sheet >= m_book.sheetCount() || !Worksheet::validCell(row, column))
+        return false;
+    Worksheet& ws = m_book.sheet(sheet);
+    const CellKey key{sheet, row, column};
+    if (text.startsWith(u'=') && text.size() > 1) {
+        QString why;
+        const QString formula = formulaparser::canonical(text.mid(1).trimmed());
+        if (!formulaparser::parse(formula, &why)) {
+            if (error)
+                *error = why;
+            return false;
+        }
+        SheetCell& c = ws.cellAt(row, column);
+        c.formula = formula;
+        m_engine.setFormula(key, formula, m_cells);
+    } else {
+        m_engine.removeFormula(key);
+        const SheetCell* old = ws.cell(row, column);
+        if (text.isEmpty()) {
+            if (old && old->format == CellFormat())
+                ws.clearCell(row, column);
+            else if (old)
+                ws.setValue(row, column, CellValue());
+        } else {
+            ws.setValue(row, column, parseValue(text));
+        }
+    }
+    changed(sheet, {key});
+    return true;
+}
+
+QString SheetDocument::inputText(int sheet, int row, int column) const {
+    if (sheet < 0 || sheet >= m_book.sheetCount())
+        return QString();
+    const SheetCell* c = m_book.sheet(sheet).cell(row, column);
+    if (!c)
+        return QString();
+    if (c->isFormula())
+        return u'=' + c->formula;
+    switch (c->value.type) {
+    case CellValue::Type::Number:
+        return plainLocale().toString(c->value.number, 'g', 15);
+    case CellValue::Type::Text:
+        return c->value.text;
+    case CellValue::Type::Boolean:
+        return c->value.boolean ? QStringLiteral("VERO") : QStringLiteral("FALSO");
+    case CellValue::Type::Error:
+        return CellValue::errorText(c->value.error);
+    default:
+        return QString();
+    }
+}
+
+QString SheetDocument::formatValue(const CellValue& value, const QString& numberFormat) {
+    switch (value.type) {
+    case CellValue::Type::Empty:
+        return QString();
+    case CellValue::Type::Text:
+        return value.text;
+    case CellValue::Type::Boolean:
+        return value.boolean ? QStringLiteral("VERO") : QStringLiteral("FALSO");
+    case CellValue::Type::Error:
+        return CellValue::errorText(value.error);
+    case CellValue::Type::Number:
+        break;
+    }
+    const double v = value.number;
+    QLocale l = QLocale::system();
+    QString f = numberFormat;
+    f.remove(u'"');
+    const bool percent = f.endsWith(u'%');
+    if (percent)
+        f.chop(1);
+    static const QRegularExpression fixed(QStringLiteral("^(#,##)?0(\\.(0+))?$"));
+    const auto m = fixed.match(f);
+    if (m.hasMatch()) {
+        if (!m.hasCaptured(1) || m.captured(1).isEmpty())
+            l.setNumberOptions(QLocale::OmitGroupSeparator);
+        const int decimals = int(m.captured(3).size());
+        return l.toString(percent ? v * 100 : v, 'f', decimals) +
+               (percent ? QStringLiteral("%") : QString());
+    }
+    // General: up to ten significant digits, as a cell of standard width shows.
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (v == 0)
+        return QStringLiteral("0");
+    return l.toString(v, 'g', 10).replace(u'e', u'E');
+}
+
+QString SheetDocument::displayText(int sheet, int row, int column) const {
+    if (sheet < 0 || sheet >= m_book.sheetCount())
+        return QString();
+    const SheetCell* c = m_book.sheet(sheet).cell(row, column);
+    return c ? formatValue(c->value, c->format.numberFormat) : QString();
+}
+
+void SheetDocument::clear(int sheet, const CellRange& range, ClearKind kind) {
+    if (sheet < 0 || sheet >= m_book.sheetCount())
+        return;
+    Worksheet& ws = m_book.sheet(sheet);
+    std::vector<CellKey> keys;
+    std::vector<quint32> inRange;
+    for (const auto& [key, cell] : ws.cells())
+        if (range.contains(Worksheet::rowOf(key), Worksheet::columnOf(key)))
+            inRange.push_back(key);
+    for (quint32 key : inRange) {
+        const int r = Worksheet::rowOf(key);
+        const int c = Worksheet::columnOf(key);
+        const CellKey k{sheet, r, c};
+        keys.push_back(k);
+        SheetCell& cell = ws.cellAt(r, c);
+        if (kind != ClearKind::Formats) {
+            m_engine.removeFormula(k);
+            cell.formula.clear();
+            cell.value = CellValue();
+        }
+        if (kind != ClearKind::Contents)
+            cell.format = CellFormat();
+        if (cell.value.isEmpty() && !cell.isFormula() && cell.format == CellFormat())
+            ws.clearCell(r, c);
+    }
+    if (keys.empty())
+        return;
+    changed(sheet, keys);
+}
+
+void SheetDocument::fillDown(int sheet, const CellRange& range) {
+    if (sheet < 0 || sheet >= m_book.sheetCount())
+        return;
+    Worksheet& ws = m_book.sheet(sheet);
+    int source = range.firstRow;
+    int from = range.firstRow + 1;
+    if (range.firstRow == range.lastRow) {
+        if (range.firstRow == 0)
+            return;
+        source = range.firstRow - 1;
+        from = range.firstRow;
+    }
+    std::vector<CellKey> keys;
+    for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+        const SheetCell* s = ws.cell(source, c);
+        const std::optional<SheetCell> top = s ? std::optional(*s) : std::nullopt;
+        for (int r = from; r <= range.lastRow; ++r) {
+            const CellKey k{sheet, r, c};
+            m_engine.removeFormula(k);
+            keys.push_back(k);
+            if (!top) {
+                ws.clearCell(r, c);
+                continue;
+            }
+            SheetCell copy = *top;
+            if (copy.isFormula()) {
+                copy.formula = formularefs::offset(copy.formula, r - source, 0);
+                m_engine.setFormula(k, copy.formula, m_cells);
+            }
+            ws.setCell(r, c, copy);
+        }
+    }
+    changed(sheet, keys);
+}
+
+void SheetDocument::fillRight(int sheet, const CellRange& range) {
+    if (sheet < 0 || sheet >= m_book.sheetCount())
+        return;
+    Worksheet& ws = m_book.sheet(sheet);
+    int source = range.firstColumn;
+    int from = range.firstColumn + 1;
+    if (range.firstColumn == range.lastColumn) {
+        if (range.firstColumn == 0)
+            return;
+        source = range.firstColumn - 1;
+        from = range.firstColumn;
+    }
+    std::vector<CellKey> keys;
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        const SheetCell* s = ws.cell(r, source);
+        const std::optional<SheetCell> left = s ? std::optional(*s) : std::nullopt;
+        for (int c = from; c <= range.lastColumn; ++c) {
+            const CellKey k{sheet, r, c};
+            m_engine.removeFormula(k);
+            keys.push_back(k);
+            if (!left) {
+                ws.clearCell(r, c);
+                continue;
+            }
+            SheetCell copy = *left;
+            if (copy.isFormula()) {
+                copy.formula = formularefs::offset(copy.formula, 0, c - source);
+                m_engine.setFormula(k, copy.formula, m_cells);
+            }
+            ws.setCell(r, c, copy);
+        }
+    }
+    changed(sheet, keys);
+}
+
+bool SheetDocument::moveLines(int sheet, bool rows, int first, int count, int bandFirst,
+                              int bandLast, QString* error) {
+    if (sheet < 0 || sheet >= m_book.sheetCount() || count == 0)
+        return false;
+    Worksheet& ws = m_book.sheet(sheet);
+    const int limit = rows ? kRows : kColumns;
+    auto along = [rows](quint32 key) {
+        return rows ? Worksheet::rowOf(key) : Worksheet::columnOf(key);
+    };
+    auto across = [rows](quint32 key) {
+        return rows ? Worksheet::columnOf(key) : Worksheet::rowOf(key);
+    };
+    if (count > 0) {
+        for (const auto& [key, cell] : ws.cells())
+            if (across(key) >= bandFirst && across(key) <= bandLast && along(key) >= first &&
+                along(key) + count >= limit) {
+                if (error)
+                    *error = QStringLiteral("Impossibile inserire: le celle non vuote in fondo "
+                                            "al foglio ne uscirebbero.");
+                return false;
+            }
+    }
+    const int deleted = count < 0 ? -count : 0;
+    std::vector<std::pair<quint32, SheetCell>> moved;
+    std::vector<quint32> gone;
+    for (const auto& [key, cell] : ws.cells()) {
+        const int a = along(key);
+        const int b = across(key);
+        if (b < bandFirst || b > bandLast || a < first)
+            continue;
+        gone.push_back(key);
+        if (count < 0 && a < first + deleted)
+            continue;
+        const int na = count > 0 ? a + count : a - deleted;
+        moved.emplace_back(rows ? Worksheet::key(na, b) : Worksheet::key(b, na), cell);
+    }
+    for (quint32 key : gone)
+        ws.clearCell(Worksheet::rowOf(key), Worksheet::columnOf(key));
+    for (auto& [key, cell] : moved)
+        ws.setCell(Worksheet::rowOf(key), Worksheet::columnOf(key), std::move(cell));
+
+    const bool wholeLines = bandFirst <= 0 && bandLast >= (rows ? kColumns : kRows) - 1;
+    if (wholeLines) {
+        auto shiftMap = [&](auto& map) {
+            std::remove_reference_t<decltype(map)> out;
+            for (auto& [line, info] : map) {
+                if (line < first)
+                    out[line] = info;
+                else if (count > 0 && line + count < limit)
+                    out[line + count] = info;
+                else if (count < 0 && line >= first + deleted)
+                    out[line - deleted] = info;
+            }
+            map = std::move(out);
+        };
+        if (rows) {
+            shiftMap(ws.rows);
+            std::set<int> breaks;
+            for (int b : ws.rowBreaks)
+                if (b < first)
+                    breaks.insert(b);
+                else if (count > 0)
+                    breaks.insert(b + count);
+                else if (b >= first + deleted)
+                    breaks.insert(b - deleted);
+            ws.rowBreaks = breaks;
+        } else {
+            shiftMap(ws.columns);
+        }
+        if (ws.printArea) {
+            // The print area follows as a reference would.
+            const QString moved =
+                formularefs::adjust(ws.printArea->toText(), sheet,
+                                    {sheet, rows, first, count, 0, rows ? kColumns - 1 : kRows - 1},
+                                    sheetIndexOf(m_book));
+            ws.printArea = CellRange::parse(moved);
+        }
+    }
+
+    // Every formula of the workbook, and every name, follows the cells.
+    const formularefs::LineEdit edit{sheet, rows, first, count, bandFirst, bandLast};
+    for (int s = 0; s < m_book.sheetCount(); ++s) {
+        Worksheet& w = m_book.sheet(s);
+        std::vector<quint32> keys;
+        for (const auto& [key, cell] : w.cells())
+            if (cell.isFormula())
+                keys.push_back(key);
+        for (quint32 key : keys) {
+            SheetCell& c = w.cellAt(Worksheet::rowOf(key), Worksheet::columnOf(key));
+            c.formula = formularefs::adjust(c.formula, s, edit, sheetIndexOf(m_book));
+        }
+    }
+    for (DefinedName& n : m_book.names)
+        n.formula = formularefs::adjust(n.formula, n.sheet, edit, sheetIndexOf(m_book));
+    m_modified = true;
+    reset();
+    return true;
+}
+
+bool SheetDocument::insertRows(int sheet, int first, int count, QString* error) {
+    return moveLines(sheet, true, first, count, 0, kColumns - 1, error);
+}
+
+bool SheetDocument::deleteRows(int sheet, int first, int count) {
+    return moveLines(sheet, true, first, -count, 0, kColumns - 1, nullptr);
+}
+
+bool SheetDocument::insertColumns(int sheet, int first, int count, QString* error) {
+    return moveLines(sheet, false, first, count, 0, kRows - 1, error);
+}
+
+bool SheetDocument::deleteColumns(int sheet, int first, int count) {
+    return moveLines(sheet, false, first, -count, 0, kRows - 1, nullptr);
+}
+
+bool SheetDocument::insertCells(int sheet, const CellRange& r, bool shiftDown, QString* error) {
+    if (shiftDown)
+        return moveLines(sheet, true, r.firstRow, r.lastRow - r.firstRow + 1, r.firstColumn,
+                         r.lastColumn, error);
+    return moveLines(sheet, false, r.firstColumn, r.lastColumn - r.firstColumn + 1, r.firstRow,
+                     r.lastRow, error);
+}
+
+bool SheetDocument::deleteCells(int sheet, const CellRange& r, bool shiftUp) {
+    if (shiftUp)
+        return moveLines(sheet, true, r.firstRow, -(r.lastRow - r.firstRow + 1), r.firstColumn,
+                         r.lastColumn, nullptr);
+    return moveLines(sheet, false, r.firstColumn, -(r.lastColumn - r.firstColumn + 1), r.firstRow,
+                     r.lastRow, nullptr);
+}
+
+namespace {
+
+// Sort order of values: numbers, texts (ignoring case), booleans, errors;
+// empty cells go last whichever the direction.
+int compareForSort(const CellValue& a, const CellValue& b) {
+    auto rank = [](const CellValue& v) {
+        switch (v.type) {
+        case CellValue::Type::Number:
+            return 0;
+        case CellValue::Type::Text:
+            return 1;
+        case CellValue::Type::Boolean:
+            return 2;
+        case CellValue::Type::Error:
+            return 3;
+        default:
+            return 4;
+        }
+    };
+    if (rank(a) != rank(b))
+        return rank(a) < rank(b) ? -1 : 1;
+    switch (a.type) {
+    case CellValue::Type::Number:
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    case CellValue::Type::Text: {
+        const int c = QString::localeAwareCompare(a.text.toLower(), b.text.toLower());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case CellValue::Type::Boolean:
+        return int(a.boolean) - int(b.boolean);
+    case CellValue::Type::Error:
+        return int(a.error) - int(b.error);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void SheetDocument::sort(int sheet, const CellRange& range, bool byRows,
+                         const std::array<SortKey, 3>& keys) {
+    if (sheet < 0 || sheet >= m_book.sheetCount())
+        return;
+    Worksheet& ws = m_book.sheet(sheet);
+    // Lines are the rows sorted (byRows) or the columns sorted.
+    const int firstLine = byRows ? range.firstRow : range.firstColumn;
+    const int lastLine = byRows ? range.lastRow : range.lastColumn;
+    const int firstCross = byRows ? range.firstColumn : range.firstRow;
+    const int lastCross = byRows ? range.lastColumn : range.lastRow;
+    const int lines = lastLine - firstLine + 1;
+    const int width = lastCross - firstCross + 1;
+    if (lines < 2)
+        return;
+    auto at = [&](int line, int cross) -> std::optional<SheetCell> {
+        const SheetCell* c = byRows ? ws.cell(line, cross) : ws.cell(cross, line);
+        return c ? std::optional(*c) : std::nullopt;
+    };
+    std::vector<std::vector<std::optional<SheetCell>>> table(static_cast<std::size_t>(lines));
+    for (int i = 0; i < lines; ++i)
+        for (int j = 0; j < width; ++j)
+            table[std::size_t(i)].push_back(at(firstLine + i, firstCross + j));
+    std::vector<int> order(static_cast<std::size_t>(lines));
+    for (int i = 0; i < lines; ++i)
+        order[std::size_t(i)] = i;
+    auto keyValue = [&](int i, int line) {
+        const int j = line - firstCross;
+        if (j < 0 || j >= width)
+            return CellValue();
+        const auto& c = table[std::size_t(i)][std::size_t(j)];
+        return c ? c->value : CellValue();
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const SortKey& k : keys) {
+            if (k.line < 0)
+                continue;
+            const CellValue va = keyValue(a, k.line);
+            const CellValue vb = keyValue(b, k.line);
+            if (va.isEmpty() != vb.isEmpty())
+                return vb.isEmpty();
+            const int c = compareForSort(va, vb);
+            if (c != 0)
+                return k.ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    std::vector<CellKey> changedKeys;
+    for (int i = 0; i < lines; ++i) {
+        const int from = order[std::size_t(i)];
+        for (int j = 0; j < width; ++j) {
+            const int row = byRows ? firstLine + i : firstCross + j;
+            const int column = byRows ? firstCross + j : firstLine + i;
+            auto cell = table[std::size_t(from)][std::size_t(j)];
+            const CellKey k{sheet, row, column};
+            changedKeys.push_back(k);
+            m_engine.removeFormula(k);
+            if (!cell) {
+                ws.clearCell(row, column);
+                continue;
+            }
+            if (cell->isFormula()) {
+                // A formula moves with its row, as if copied there.
+                const int by = i - from;
+                cell->formula = byRows ? formularefs::offset(cell->formula, by, 0)
+                                       : formularefs::offset(cell->formula, 0, by);
+                m_engine.setFormula(k, cell->formula, m_cells);
+            }
+            ws.setCell(row, column, *cell);
+        }
+    }
+    changed(sheet, changedKeys);
+}
+
+int SheetDocument::insertSheet(int index) {
+    index = std::clamp(index, 0, m_book.sheetCount());
+    QString name;
+    for (int n = m_book.sheetCount() + 1; name.isEmpty() || m_book.sheetIndex(name) >= 0; ++n)
+        name = QStringLiteral("Foglio%1").arg(n);
+    m_book.sheets.insert(m_book.sheets.begin() + index, Worksheet(name));
+    for (DefinedName& n : m_book.names)
+        if (n.sheet >= index)
+            ++n.sheet;
+    if (m_book.activeSheet >= index)
+        ++m_book.activeSheet;
+    m_modified = true;
+    reset();
+    return index;
+}
+
+bool SheetDocument::deleteSheet(int index, QString* error) {
+    if (index < 0 || index >= m_book.sheetCount())
+        return false;
+    if (m_book.sheetCount() <= 1) {
+        if (error)
+            *error =
+                QStringLiteral("Impossibile eliminare l'unico foglio della cartella di lavoro.");
+        return false;
+    }
+    const QString name = m_book.sheet(index).name();
+    m_book.sheets.erase(m_book.sheets.begin() + index);
+    std::erase_if(m_book.names, [index](const DefinedName& n) { return n.sheet == index; });
+    for (DefinedName& n : m_book.names)
+        if (n.sheet > index)
+            --n.sheet;
+    m_book.activeSheet = std::clamp(m_book.activeSheet - (m_book.activeSheet > index ? 1 : 0), 0,
+                                    m_book.sheetCount() - 1);
+    m_modified = true;
+    reset(); // formulas naming the sheet now give #REF!
+    return true;
+}
+
+bool SheetDocument::renameSheet(int index, const QString& name, QString* error) {
+    const QString n = name.trimmed();
+    static const QRegularExpression bad(QStringLiteral("[\\[\\]:*?/\\\\']"));
+    if (index < 0 || index >= m_book.sheetCount())
+        return false;
+    if (n.isEmpty() || n.size() > 31 || n.contains(bad)) {
+        if (error)
+            *error = QStringLiteral("Nome di foglio non valido: da 1 a 31 caratteri, senza "
+                                    "[ ] : * ? / \\ '.");
+        return false;
+    }
+    const int other = m_book.sheetIndex(n);
+    if (other >= 0 && other != index) {
+        if (error)
+            *error = QStringLiteral("Esiste già un foglio con il nome %1.").arg(n);
+        return false;
+    }
+    m_book.sheet(index).setName(n);
+    m_modified = true;
+    reset();
+    return true;
+}
+
+QString SheetDocument::copyText(int sheet, const CellRange& range) const {
+    QStringList lines;
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        QStringList fields;
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c)
+            fields << displayText(sheet, r, c).replace(u'\t', u' ').replace(u'\n', u' ');
+        lines << fields.join(u'\t');
+    }
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+SheetDocument::Clip SheetDocument::copy(int sheet, const CellRange& range, bool cut) const {
+    Clip clip;
+    clip.sheet = sheet;
+    clip.from = range;
+    clip.rows = range.lastRow - range.firstRow + 1;
+    clip.columns = range.lastColumn - range.firstColumn + 1;
+    clip.cut = cut;
+    clip.text = copyText(sheet, range);
+    const Worksheet& ws = m_book.sheet(sheet);
+    for (int r = range.firstRow; r <= range.lastRow; ++r)
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+            const SheetCell* cell = ws.cell(r, c);
+            clip.cells.push_back(cell ? std::optional(*cell) : std::nullopt);
+        }
+    return clip;
+}
+
+bool SheetDocument::paste(int sheet, int row, int column, const Clip& clip, QString* error) {
+    if (sheet < 0 || sheet >= m_book.sheetCount())
+        return false;
+    if (row + clip.rows > kRows || column + clip.columns > kColumns) {
+        if (error)
+            *error = QStringLiteral("Le celle da incollare non entrano nel foglio.");
+        return false;
+    }
+    Worksheet& ws = m_book.sheet(sheet);
+    std::vector<CellKey> keys;
+    if (clip.cut && clip.sheet >= 0 && clip.sheet < m_book.sheetCount()) {
+        // The cut cells leave their place first.
+        Worksheet& from = m_book.sheet(clip.sheet);
+        for (int r = clip.from.firstRow; r <= clip.from.lastRow; ++r)
+            for (int c = clip.from.firstColumn; c <= clip.from.lastColumn; ++c) {
+                m_engine.removeFormula({clip.sheet, r, c});
+                from.clearCell(r, c);
+                keys.push_back({clip.sheet, r, c});
+            }
+    }
+    std::size_t i = 0;
+    for (int r = 0; r < clip.rows; ++r)
+        for (int c = 0; c < clip.columns; ++c, ++i) {
+            const CellKey k{sheet, row + r, column + c};
+            keys.push_back(k);
+            m_engine.removeFormula(k);
+            const auto& cell = clip.cells[i];
+            if (!cell) {
+                ws.clearCell(k.row, k.column);
+                continue;
+            }
+            SheetCell copy = *cell;
+            if (copy.isFormula() && !clip.cut)
+                copy.formula = formularefs::offset(copy.formula, row - clip.from.firstRow,
+                                                   column - clip.from.firstColumn);
+            if (copy.isFormula())
+                m_engine.setFormula(k, copy.formula, m_cells);
+            ws.setCell(k.row, k.column, copy);
+        }
+    changed(sheet, keys);
+    if (clip.cut && clip.sheet != sheet)
+        emit cellsChanged(clip.sheet);
+    return true;
+}
+
+bool SheetDocument::pasteText(int sheet, int row, int column, const QString& text, QString* error) {
+    if (sheet < 0 || sheet >= m_book.sheetCount())
+        return false;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (t.endsWith(u'\n'))
+        t.chop(1);
+    const QStringList lines = t.split(u'\n');
+    int width = 0;
+    for (const QString& l : lines)
+        width = std::max(width, int(l.count(u'\t')) + 1);
+    if (row + int(lines.size()) > kRows || column + width > kColumns) {
+        if (error)
+            *error = QStringLiteral("Le celle da incollare non entrano nel foglio.");
+        return false;
+    }
+    Worksheet& ws = m_book.sheet(sheet);
+    std::vector<CellKey> keys;
+    for (int r = 0; r < int(lines.size()); ++r) {
+        const QStringList fields = lines[r].split(u'\t');
+        for (int c = 0; c < int(fields.size()); ++c) {
+            const CellKey k{sheet, row + r, column + c};
+            keys.push_back(k);
+            m_engine.removeFormula(k);
+            const QString& f = fields[c];
+            if (f.startsWith(u'=') && f.size() > 1 && formulaparser::parse(f.mid(1))) {
+                const QString formula = formulaparser::canonical(f.mid(1));
+                ws.cellAt(k.row, k.column).formula = formula;
+                m_engine.setFormula(k, formula, m_cells);
+            } else if (f.isEmpty()) {
+                if (const SheetCell* old = ws.cell(k.row, k.column);
+                    old && !(old->format == CellFormat()))
+                    ws.setValue(k.row, k.column, CellValue());
+                else
+                    ws.clearCell(k.row, k.column);
+            } else {
+                ws.setValue(k.row, k.column, parseValue(f));
+            }
+        }
+    }
+    changed(sheet, keys);
+    return true;
+}
+
+bool SheetDocument::matches(const QString& text, const QString& what, const FindOptions& o) const {
+    const Qt::CaseSensitivity cs = o.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    return o.wholeCell ? text.compare(what, cs) == 0 : text.contains(what, cs);
+}
+
+std::optional<std::pair<int, int>> SheetDocument::find(int sheet, int row, int column,
+                                                       const QString& what,
+                                                       const FindOptions& o) const {
+    if (what.isEmpty() || sheet < 0 || sheet >= m_book.sheetCount())
+        return std::nullopt;
+    const Worksheet& ws = m_book.sheet(sheet);
+    std::vector<std::pair<int, int>> hits;
+    for (const auto& [key, cell] : ws.cells()) {
+        const int r = Worksheet::rowOf(key);
+        const int c = Worksheet::columnOf(key);
+        const QString text =
+            o.inFormulas && cell.isFormula() ? u'=' + cell.formula : displayText(sheet, r, c);
+        if (matches(text, what, o))
+            hits.emplace_back(r, c);
+    }
+    if (hits.empty())
+        return std::nullopt;
+    auto order = [&](const std::pair<int, int>& p) {
+        return o.byColumns ? std::pair(p.second, p.first) : p;
+    };
+    std::sort(hits.begin(), hits.end(),
+              [&](const auto& a, const auto& b) { return order(a) < order(b); });
+    const auto here = order({row, column});
+    for (const auto& h : hits)
+        if (order(h) > here)
+            return h;
+    return hits.front(); // wrap round
+}
+
+bool SheetDocument::replaceIn(int sheet, int row, int column, const QString& what,
+                              const QString& with, const FindOptions& o) {
+    const QString input = inputText(sheet, row, column);
+    if (what.isEmpty() || !matches(input, what, o))
+        return false;
+    QString replaced = input;
+    if (o.wholeCell)
+        replaced = with;
+    else
+        replaced.replace(what, with, o.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    return setInput(sheet, row, column, replaced);
+}
+
+int SheetDocument::replaceAll(int sheet, const QString& what, const QString& with,
+                              const FindOptions& o) {
+    if (what.isEmpty() || sheet < 0 || sheet >= m_book.sheetCount())
+        return 0;
+    std::vector<std::pair<int, int>> cells;
+    for (const auto& [key, cell] : m_book.sheet(sheet).cells())
+        cells.emplace_back(Worksheet::rowOf(key), Worksheet::columnOf(key));
+    int count = 0;
+    for (const auto& [r, c] : cells)
+        if (replaceIn(sheet, r, c, what, with, o))
+            ++count;
+    return count;
+}

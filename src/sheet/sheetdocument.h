@@ -1,0 +1,139 @@
+#pragma once
+
+#include "sheet/cellrange.h"
+#include "sheet/formulaengine.h"
+#include "sheet/sheetcell.h"
+#include "sheet/workbookcells.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+class Workbook;
+
+// DESIGN: what the spreadsheet editor does to a workbook, without a window:
+// typing into cells, formulas kept recalculated, clearing, filling, moving
+// lines and cells with the references that follow them, sorting, sheets,
+// the clipboard as tab-separated text, find and replace. Rows and columns
+// count from 0 here; the editor's sheet is kRows x kColumns. The workbook
+// belongs to the caller; after it is replaced wholesale, call reset().
+class SheetDocument : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 16384;
+    static constexpr int kColumns = 256;
+
+    explicit SheetDocument(Workbook& book, QObject* parent = nullptr);
+
+    Workbook& book() { return m_book; }
+    const Workbook& book() const { return m_book; }
+
+    // Registers every formula again and recalculates them all: after the
+    // workbook was read, replaced, or changed behind the document's back.
+    void reset();
+    // Every formula again (F9).
+    void recalculate();
+
+    // Typing into a cell: "=..." is a formula, a number in the system's or
+    // the plain form is a number, an empty text empties the cell (its
+    // format stays), anything else is text. False, with the reason, for a
+    // formula that does not read; the cell is then unchanged.
+    bool setInput(int sheet, int row, int column, const QString& text, QString* error = nullptr);
+    // What editing the cell starts from: "=SUM(A1:A3)", "7,5", "testo".
+    QString inputText(int sheet, int row, int column) const;
+    // What the cell shows: its value in its number format.
+    QString displayText(int sheet, int row, int column) const;
+    static QString formatValue(const CellValue& value, const QString& numberFormat);
+    // A typed text as a cell value (number, or text).
+    static CellValue parseValue(const QString& text);
+
+    enum class ClearKind { All = 1, Formats = 2, Contents = 3 };
+    void clear(int sheet, const CellRange& range, ClearKind kind);
+
+    // Copies the top row (the left column) of the range over the rest of
+    // it; a range of one row (column) takes the row above (column left).
+    void fillDown(int sheet, const CellRange& range);
+    void fillRight(int sheet, const CellRange& range);
+
+    // Whole lines. False, with the reason, when cells that are not empty
+    // would fall off the sheet, or no line is left.
+    bool insertRows(int sheet, int first, int count, QString* error = nullptr);
+    bool deleteRows(int sheet, int first, int count);
+    bool insertColumns(int sheet, int first, int count, QString* error = nullptr);
+    bool deleteColumns(int sheet, int first, int count);
+    // Cells of a block, the cells below (to the right) moving along.
+    bool insertCells(int sheet, const CellRange& range, bool shiftDown, QString* error = nullptr);
+    bool deleteCells(int sheet, const CellRange& range, bool shiftUp);
+
+    // A sort key: a column (a row, sorting columns) of the sheet, from 0.
+    struct SortKey {
+        int line = -1; // -1: unused
+        bool ascending = true;
+    };
+    // Sorts the rows of the range (its columns when byRows is false) by up
+    // to three keys; empty cells go last; equal rows keep their order.
+    void sort(int sheet, const CellRange& range, bool byRows, const std::array<SortKey, 3>& keys);
+
+    // Sheets. insertSheet puts a new empty sheet at index and gives it; the
+    // last sheet cannot be deleted.
+    int insertSheet(int index);
+    bool deleteSheet(int index, QString* error = nullptr);
+    bool renameSheet(int index, const QString& name, QString* error = nullptr);
+
+    // The clipboard: the cells of a range as tab-separated lines of what
+    // they show, and the cells themselves for a paste within the program.
+    QString copyText(int sheet, const CellRange& range) const;
+    struct Clip {
+        int rows = 0;
+        int columns = 0;
+        int sheet = 0;
+        CellRange from;
+        std::vector<std::optional<SheetCell>> cells; // row by row
+        QString text;                                // what went to the system clipboard
+        bool cut = false;
+    };
+    Clip copy(int sheet, const CellRange& range, bool cut) const;
+    // Pastes at (row, column): a clip, or a tab-separated text typed cell by
+    // cell. False, with the reason, when it would not fit on the sheet.
+    bool paste(int sheet, int row, int column, const Clip& clip, QString* error = nullptr);
+    bool pasteText(int sheet, int row, int column, const QString& text, QString* error = nullptr);
+
+    // Find: the next cell after (row, column), row by row and wrapping,
+    // whose shown text (or formula) holds the text.
+    struct FindOptions {
+        bool matchCase = false;
+        bool wholeCell = false;
+        bool inFormulas = true;
+        bool byColumns = false;
+    };
+    std::optional<std::pair<int, int>> find(int sheet, int row, int column, const QString& what,
+                                            const FindOptions& options) const;
+    // Replaces in one cell; true when it changed.
+    bool replaceIn(int sheet, int row, int column, const QString& what, const QString& with,
+                   const FindOptions& options);
+    int replaceAll(int sheet, const QString& what, const QString& with, const FindOptions& options);
+
+    // True once anything changed since the last markSaved().
+    bool isModified() const { return m_modified; }
+    void markSaved() { m_modified = false; }
+    void markModified();
+
+signals:
+    // Cells of a sheet changed (their values, formulas or formats).
+    void cellsChanged(int sheet);
+    // Sheets, lines or sizes changed: views start again.
+    void structureChanged();
+
+private:
+    void changed(int sheet, const std::vector<CellKey>& cells);
+    bool moveLines(int sheet, bool rows, int first, int count, int bandFirst, int bandLast,
+                   QString* error);
+    bool matches(const QString& text, const QString& what, const FindOptions& o) const;
+
+    Workbook& m_book;
+    WorkbookCells m_cells;
+    FormulaEngine m_engine;
+    bool m_modified = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+class SheetDocument;
+
+// One sheet of a document as a table of 16384 rows by 256 columns for the
+// sheet's view: what cells show, their fonts and alignments, what editing
+// starts from, and typing into them.
+class SheetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    SheetModel(SheetDocument& doc, QObject* parent = nullptr);
+
+    int sheet() const { return m_sheet; }
+    void setSheet(int sheet);
+    // Cells of a protected sheet cannot be edited.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // A typed formula did not read: the reason, for a message.
+    void inputRefused(const QString& reason);
+
+private:
+    SheetDocument& m_doc;
+    int m_sheet = 0;
+    bool m_readOnly = false;
+};

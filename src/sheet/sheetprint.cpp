@@ -1,0 +1,157 @@
+#include "sheet/sheetprint.h"
+
+#include "core/ui.h"
+#include "sheet/sheetcontrol.h"
+#include "sheet/sheetpagelayout.h"
+#include "sheet/workbook.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace sheetprint {
+
+namespace {
+
+void setUp(QPrinter& printer, const Worksheet& ws) {
+    const PageSetup& p = ws.page;
+    printer.setPageSize(QPageSize(p.paperSize == 1 ? QPageSize::Letter : QPageSize::A4));
+    printer.setPageOrientation(p.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(p.leftMargin * 25.4, p.topMargin * 25.4, p.rightMargin * 25.4,
+                                     p.bottomMargin * 25.4),
+                           QPageLayout::Millimeter);
+}
+
+// "&P" is the page number, "&N" the number of pages, "&&" an "&".
+QString heading(const QString& text, int page, int pages) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            const QChar c = text[i + 1].toUpper();
+            ++i;
+            if (c == u'P')
+                out += QString::number(page);
+            else if (c == u'N')
+                out += QString::number(pages);
+            else if (c == u'&')
+                out += u'&';
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+int render(SheetControl& ss, QPrinter& printer) {
+    const Worksheet& ws = ss.book().sheet(ss.activeSheet());
+    const QRectF paper = printer.pageLayout().paintRect(QPageLayout::Point);
+    const double scale = std::max(ws.page.scale, 10) / 100.0;
+    const double headRoom = 18;
+    const auto pages =
+        sheetpagelayout::pages(ws, paper.width() / scale, (paper.height() - 2 * headRoom) / scale);
+    if (pages.empty())
+        return 0;
+    QPainter painter(&printer);
+    if (!painter.isActive())
+        return 0;
+    const double toDevice = printer.resolution() / 72.0;
+    int number = 0;
+    for (const SheetPage& page : pages) {
+        if (number > 0)
+            printer.newPage();
+        ++number;
+        painter.resetTransform();
+        painter.scale(toDevice, toDevice);
+        QFont headFont(QStringLiteral("Arial"));
+        headFont.setPointSizeF(10);
+        painter.setFont(headFont);
+        const QString head = heading(ws.pageHeader, number, int(pages.size()));
+        if (!head.isEmpty())
+            painter.drawText(QRectF(0, 0, paper.width(), headRoom), Qt::AlignCenter, head);
+        const QString foot = heading(ws.pageFooter, number, int(pages.size()));
+        if (!foot.isEmpty())
+            painter.drawText(QRectF(0, paper.height() - headRoom, paper.width(), headRoom),
+                             Qt::AlignCenter, foot);
+        painter.translate(0, headRoom);
+        painter.scale(scale, scale);
+        double y = 0;
+        for (int r : page.rows) {
+            const double h = sheetpagelayout::rowPoints(ws, r);
+            double x = 0;
+            for (int c : page.columns) {
+                const double w = sheetpagelayout::columnPoints(ws, c);
+                const QRectF cell(x, y, w, h);
+                if (ws.page.printGridlines) {
+                    painter.setPen(QPen(Qt::gray, 0));
+                    painter.drawRect(cell);
+                }
+                if (const SheetCell* sc = ws.cell(r, c)) {
+                    const QString text = ss.document().displayText(ss.activeSheet(), r, c);
+                    QFont f(sc->format.font.name);
+                    f.setPointSizeF(sc->format.font.pointSize());
+                    f.setBold(sc->format.font.bold);
+                    f.setItalic(sc->format.font.italic);
+                    f.setUnderline(sc->format.font.underline);
+                    painter.setFont(f);
+                    painter.setPen(sc->format.font.color.isValid() ? sc->format.font.color
+                                                                   : QColor(Qt::black));
+                    int align = Qt::AlignVCenter;
+                    switch (sc->format.horizontal) {
+                    case CellFormat::HAlign::Center:
+                    case CellFormat::HAlign::CenterAcross:
+                        align |= Qt::AlignHCenter;
+                        break;
+                    case CellFormat::HAlign::Right:
+                        align |= Qt::AlignRight;
+                        break;
+                    case CellFormat::HAlign::Left:
+                        align |= Qt::AlignLeft;
+                        break;
+                    default:
+                        align |= sc->value.type == CellValue::Type::Number ? Qt::AlignRight
+                                                                           : Qt::AlignLeft;
+                    }
+                    painter.drawText(cell.adjusted(2, 0, -2, 0), align, text);
+                }
+                x += w;
+            }
+            y += h;
+        }
+    }
+    return number;
+}
+
+bool PrintSheet(SheetControl& ss, bool showDialog) {
+    const Worksheet& ws = ss.book().sheet(ss.activeSheet());
+    if (!ws.printArea && !ws.usedRange()) {
+        ss.tell(QStringLiteral("Il foglio è vuoto: non c'è niente da stampare."));
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    setUp(printer, ws);
+    if (showDialog && !ss.ui().printerDialog(&printer))
+        return false;
+    return render(ss, printer) > 0;
+}
+
+void ShowPrintPreview(SheetControl& ss) {
+    const Worksheet& ws = ss.book().sheet(ss.activeSheet());
+    if (!ws.printArea && !ws.usedRange()) {
+        ss.tell(QStringLiteral("Il foglio è vuoto: non c'è niente da stampare."));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    setUp(printer, ws);
+    QPrintPreviewDialog preview(&printer, ss.window());
+    preview.setObjectName(QStringLiteral("sheetPreview"));
+    preview.setWindowTitle(QStringLiteral("Anteprima di Stampa"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&ss](QPrinter* p) { render(ss, *p); });
+    preview.resize(800, 600);
+    preview.exec();
+}
+
+} // namespace sheetprint

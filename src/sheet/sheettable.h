@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QTableView>
+#include <functional>
+
+// The grid of the sheet, with the keys of spreadsheet programs on top of
+// the table's own: Enter moves down (Shift+Enter up), also after typing
+// into a cell; Del clears the selected cells; Ctrl+End goes to the last
+// cell in use.
+class SheetTable : public QTableView {
+    Q_OBJECT
+public:
+    explicit SheetTable(QWidget* parent = nullptr);
+
+    // The last row and column in use, for Ctrl+End.
+    std::function<QPoint()> lastUsedCell;
+
+signals:
+    void clearRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    void step(int rows, int columns);
+    int m_afterEdit = 0; // -1 up, 1 down, 0 stay
+};

@@ -1,0 +1,90 @@
+#include "sheet/workbookcells.h"
+
+#include "sheet/workbook.h"
+
+FormulaValue WorkbookCells::toFormula(const CellValue& v) {
+    switch (v.type) {
+    case CellValue::Type::Empty:
+        return FormulaValue();
+    case CellValue::Type::Number:
+        return FormulaValue::ofNumber(v.number);
+    case CellValue::Type::Text:
+        return FormulaValue::ofText(v.text);
+    case CellValue::Type::Boolean:
+        return FormulaValue::ofBoolean(v.boolean);
+    case CellValue::Type::Error:
+        return FormulaValue::ofError(v.error);
+    }
+    return FormulaValue();
+}
+
+CellValue WorkbookCells::toCell(const FormulaValue& v) {
+    switch (v.type) {
+    case FormulaValue::Type::Empty:
+        return CellValue();
+    case FormulaValue::Type::Number:
+        return CellValue::ofNumber(v.number);
+    case FormulaValue::Type::Text:
+        return CellValue::ofText(v.text);
+    case FormulaValue::Type::Boolean:
+        return CellValue::ofBoolean(v.boolean);
+    case FormulaValue::Type::Error:
+        return CellValue::ofError(v.error);
+    }
+    return CellValue();
+}
+
+FormulaValue WorkbookCells::cellValue(const CellKey& k) const {
+    if (k.sheet < 0 || k.sheet >= m_book.sheetCount())
+        return FormulaValue::ofError(FormulaValue::Ref);
+    const SheetCell* c = m_book.sheet(k.sheet).cell(k.row, k.column);
+    return c ? toFormula(c->value) : FormulaValue();
+}
+
+int WorkbookCells::sheetIndex(const QString& name) const { return m_book.sheetIndex(name); }
+
+QString WorkbookCells::nameFormula(const QString& name, int sheet) const {
+    QString global;
+    for (const DefinedName& n : m_book.names) {
+        if (n.name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (n.sheet == sheet)
+            return n.formula;
+        if (n.sheet < 0)
+            global = n.formula;
+    }
+    return global;
+}
+
+void WorkbookCells::visitArea(
+    const FormulaArea& area,
+    const std::function<void(const CellKey&, const FormulaValue&)>& visit) const {
+    if (area.sheet < 0 || area.sheet >= m_book.sheetCount())
+        return;
+    const Worksheet& ws = m_book.sheet(area.sheet);
+    const auto& cells = ws.cells();
+    // The cells sit row by row in the map: walk each row's stretch.
+    for (int r = area.firstRow; r <= area.lastRow; ++r) {
+        auto it = cells.lower_bound(Worksheet::key(r, area.firstColumn));
+        const auto end = cells.upper_bound(Worksheet::key(r, area.lastColumn));
+        if (it == cells.end())
+            break;
+        if (Worksheet::rowOf(it->first) > r) {
+            // Jump to the next row that holds anything.
+            r = Worksheet::rowOf(it->first) - 1;
+            continue;
+        }
+        for (; it != end; ++it)
+            if (!it->second.value.isEmpty())
+                visit({area.sheet, r, Worksheet::columnOf(it->first)}, toFormula(it->second.value));
+    }
+}
+
+void WorkbookCells::setFormulaValue(const CellKey& k, const FormulaValue& value) {
+    if (k.sheet < 0 || k.sheet >= m_book.sheetCount())
+        return;
+    Worksheet& ws = m_book.sheet(k.sheet);
+    if (!Worksheet::validCell(k.row, k.column))
+        return;
+    ws.cellAt(k.row, k.column).value = toCell(value);
+}

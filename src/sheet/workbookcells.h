@@ -1,0 +1,27 @@
+#pragma once
+
+#include "sheet/cellsource.h"
+
+class Workbook;
+struct CellValue;
+
+// The formula engine's view of a workbook: values of cells, sheets by name,
+// defined names, and the values the formulas give stored back in the cells.
+class WorkbookCells : public CellSink {
+public:
+    explicit WorkbookCells(Workbook& book) : m_book(book) {}
+
+    FormulaValue cellValue(const CellKey& cell) const override;
+    int sheetIndex(const QString& name) const override;
+    QString nameFormula(const QString& name, int sheet) const override;
+    void
+    visitArea(const FormulaArea& area,
+              const std::function<void(const CellKey&, const FormulaValue&)>& visit) const override;
+    void setFormulaValue(const CellKey& cell, const FormulaValue& value) override;
+
+    static FormulaValue toFormula(const CellValue& v);
+    static CellValue toCell(const FormulaValue& v);
+
+private:
+    Workbook& m_book;
+};

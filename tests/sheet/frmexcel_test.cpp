@@ -1,0 +1,558 @@
+#include "app/app.h"
+#include "app/formregistry.h"
+#include "sheet/frmexcel.h"
+#include "sheet/modexcel.h"
+#include "sheet/sheetcontrol.h"
+#include "sheet/sheettable.h"
+#include "sheet/workbookfile.h"
+#include "oracle.h"
+#include "testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The editor on a temporary program folder, shown as a teacher sees it.
+struct Editor {
+    TestHome home;
+    FrmExcel* f = nullptr;
+
+    Editor() {
+        f = home.app().forms().form<FrmExcel>();
+        f->show();
+        QApplication::setActiveWindow(f);
+        f->ss()->table()->setFocus();
+    }
+    // Typing into the grid: the first key opens the cell's editor, which
+    // takes the rest, as the keyboard focus moves to it.
+    void keys(const char* text) {
+        // The key's own text, as a keyboard gives it ("=" included).
+        QKeyEvent press(QEvent::KeyPress, QChar(text[0]).toUpper().unicode(), Qt::NoModifier,
+                        QString(QChar(text[0])));
+        QApplication::sendEvent(ss().table(), &press);
+        QTest::keyClicks(cellEditor(), QString::fromLatin1(text + 1));
+    }
+    // Enter in the cell's editor: the editor commits on the next turn of the
+    // event loop.
+    void enter() {
+        QTest::keyClick(cellEditor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old editor
+    }
+    // The line editor open in a cell of the grid.
+    QWidget* cellEditor() {
+        auto* ed = ss().table()->viewport()->findChild<QLineEdit*>();
+        EXPECT_TRUE(ed) << "no cell editor open";
+        return ed;
+    }
+    SheetControl& ss() { return *f->ss(); }
+    QAction* item(const char* name) { return f->item(QString::fromLatin1(name)); }
+    void open(const char* menu) {
+        QMenu* m = f->menu(QString::fromLatin1(menu));
+        EXPECT_TRUE(m) << menu;
+        if (m)
+            emit m->aboutToShow();
+    }
+    void select(const char* ref) { ASSERT_TRUE(ss().setSelectionText(QString::fromLatin1(ref))); }
+    void type(const char* ref, const char* text) {
+        select(ref);
+        QString why;
+        ASSERT_TRUE(ss().document().setInput(ss().activeSheet(), ss().ActiveRow() - 1,
+                                             ss().ActiveColumn() - 1, QString::fromUtf8(text),
+                                             &why))
+            << why.toStdString();
+    }
+    std::string shown(int row, int column) {
+        return ss().document().displayText(ss().activeSheet(), row - 1, column - 1).toStdString();
+    }
+    std::string input(int row, int column) {
+        return ss().document().inputText(ss().activeSheet(), row - 1, column - 1).toStdString();
+    }
+    // Selects whole rows or whole columns through the headings' selection.
+    void selectRows(int first, int last) {
+        ss().setSelectionText(QStringLiteral("A%1:IV%2").arg(first).arg(last));
+    }
+    void selectColumns(const char* ref) { ss().setSelectionText(QString::fromLatin1(ref)); }
+};
+
+TEST(FrmExcel, OpensWithItsCaptionSizeAndMenus) {
+    Editor e;
+    EXPECT_EQ(e.f->objectName(), QStringLiteral("frm_excel"));
+    EXPECT_EQ(e.f->windowTitle(), QStringLiteral("ZorbExcel"));
+    EXPECT_EQ(e.f->size(), QSize(670, 437));
+    EXPECT_EQ(e.ss().objectName(), QStringLiteral("ss"));
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    } items[] = {
+        {"mnuFile", "&File", ""},
+        {"mnuFileNew", "&Nuovo...", "Ctrl+N"},
+        {"mnuFileOpen", "&Apri...", "Ctrl+O"},
+        {"mnuFileClose", "&Chiudi", ""},
+        {"mnuFileSave", "&Salva", "Ctrl+S"},
+        {"mnuFileSaveAs", "Salv&a con nome...", ""},
+        {"mnuFilePageSetup", "&Imposta Pagina...", ""},
+        {"mnuFilePrintPreview", "An&teprima di Stampa", ""},
+        {"mnuFilePrint", "&Stampa...", "Ctrl+P"},
+        {"mnuFileExit", "E&sci", ""},
+        {"mnuEdit", "&Edita", ""},
+        {"mnuEditCut", "&Taglia", "Ctrl+X"},
+        {"mnuEditCopy", "&Copia", "Ctrl+C"},
+        {"mnuEditPast", "&Incolla", "Ctrl+V"},
+        {"mnuEditPasteSpecial", "Incolla &Speciale...", ""},
+        {"mnuEditCopyCellFormat", "Cop&ia Formato Celle", ""},
+        {"mnuEditPolygonPoints", "Pu&nti Poligono", ""},
+        {"mnuEditSelectAllObjects", "Seleziona tutti gli &Oggetti", ""},
+        {"mnuEditSort", "&Ordina...", ""},
+        {"mnuEditFill", "&Riempi", ""},
+        {"mnuEditFillDown", "&Giu", "Ctrl+D"},
+        {"mnuEditFillRight", "&Destra", "Ctrl+R"},
+        {"mnuEditClear", "C&ancella", ""},
+        {"mnuEditClearAll", "&Tutto", ""},
+        {"mnuEditClearFormats", "&Formato", ""},
+        {"mnuEditClearContents", "&Contenuto", "Del"},
+        {"mnuEditDelete", "&Elimina...", ""},
+        {"mnuEditDeleteSheet", "E&limina Foglio", ""},
+        {"mnuEditFind", "&Trova...", "Ctrl+F"},
+        {"mnuEditReplace", "&Sostituisci", "Ctrl+H"},
+        {"mnuEditGoTo", "&Vai a", "Ctrl+G"},
+        {"mnuView", "&Visualizza", ""},
+        {"mnuViewToolbars", "&Barre degli Strumenti", ""},
+        {"mnuViewToolbarsStandard", "&Standard", ""},
+        {"mnuViewToolbarsFormatting", "&Formattazione", ""},
+        {"mnuViewToolbarsDrawing", "&Disegno e Forme", ""},
+        {"mnuViewFormulaBar", "Barra della &Formula", ""},
+        {"mnuViewStatusBar", "Barra di &Stato", ""},
+        {"mnuInsert", "&Inserisci", ""},
+        {"mnuInsertCells", "C&elle...", ""},
+        {"mnuInsertRows", "&Righe", ""},
+        {"mnuInsertColumns", "&Colonne", ""},
+        {"mnuInsertWorksheet", "&Foglio di Lavoro", ""},
+        {"mnuInsertChart", "&Grafico", ""},
+        {"mnuInsertPageBreak", "&Interruzione di Pagina", ""},
+        {"mnuInsertName", "&Nome...", ""},
+        {"mnuInsertDrawingObject", "&Disegna Oggetto", ""},
+        {"mnuInsertDOArc", "&Arco", ""},
+        {"mnuInsertDOLine", "&Linea", ""},
+        {"mnuInsertDOOval", "&Ovale", ""},
+        {"mnuInsertDOPolygon", "&Poligono", ""},
+        {"mnuInsertDORectangle", "&Rettangolo", ""},
+        {"mnuInsertFormsObject", "&Oggetti", ""},
+        {"mnuInsertFOButton", "&Pulsante", ""},
+        {"mnuInsertFOCheckbox", "&Checkbox", ""},
+        {"mnuInsertFOListbox", "&Dropdown Listbox", ""},
+        {"mnuInsertCancel", "C&ancella Oggetti Inseriti", ""},
+        {"mnuFormat", "F&ormato", ""},
+        {"mnuFormatCells", "C&elle...", ""},
+        {"mnuFormatRow", "&Righe", ""},
+        {"mnuFormatRowHeight", "&Altezza...", ""},
+        {"mnuFormatRowHide", "&Nascondi", ""},
+        {"mnuFormatRowUnhide", "&Scopri", ""},
+        {"mnuFormatRowDefaultHgt", "Altezza di &Default...", ""},
+        {"mnuFormatColumn", "&Colonne", ""},
+        {"mnuFormatColumnWidth", "&Larghezza...", ""},
+        {"mnuFormatColumnAutoFit", "&Adatta Larghezza", ""},
+        {"mnuFormatColumnHide", "&Nascondi", ""},
+        {"mnuFormatColumnUnhide", "&Scopri", ""},
+        {"mnuFormatColumnDefaultWdt", "Larghezza di &Default...", ""},
+        {"mnuFormatSheet", "&Fogli", ""},
+        {"mnuFormatSheetProperties", "&Proprietà...", ""},
+        {"mnuFormatSheetProtection", "P&rotezione", ""},
+        {"mnuFormatPrinting", "&Stampa", ""},
+        {"mnuFormatPrintArea", "Imposta &Area di Stampa", ""},
+        {"mnuFormatPrintTitles", "Imposta &Titoli di Stampa", ""},
+        {"mnuFormatFreezePanes", "&Blocca Pannelli", ""},
+        {"mnuFormatDefaultFont", "Font di &Default...", ""},
+        {"mnuFormatObject", "&Oggetto...", ""},
+        {"mnuFormatBringToFront", "Porta in &Primo Piano", ""},
+        {"mnuFormatSendToBack", "Porta in &Secondo Piano", ""},
+        {"mnuTools", "&Strumenti", ""},
+        {"mnuToolsRecalc", "Ricalcola", "F9"},
+        {"mnuToolsOptions", "&Opzioni...", ""},
+        {"mnuWindow", "&Finestra", ""},
+        {"mnuWindowNew", "&Nuova Finestra", ""},
+        {"mnuWindowCascade", "&Sovrapponi", ""},
+        {"mnuWindowTile", "&Disponi", ""},
+        {"mnuWindowArrangeIcons", "Disponi &Icone", ""},
+        {"mnuHelp", "&Help", ""},
+        {"mnuHelpAbout", "&Informazioni su ZorbExcel...", ""},
+        {"mnuFixed0", "0", ""},
+        {"mnuFixed0_0", "0.0", ""},
+        {"mnuFixed0_00", "0.00", ""},
+    };
+    for (const auto& i : items) {
+        QAction* a = e.item(i.name);
+        ASSERT_TRUE(a) << i.name;
+        EXPECT_EQ(a->text().toStdString(), i.caption) << i.name;
+        EXPECT_EQ(a->shortcut().toString().toStdString(), i.shortcut) << i.name;
+    }
+    for (const char* off :
+         {"mnuEditPasteSpecial", "mnuEditPolygonPoints", "mnuEditSelectAllObjects",
+          "mnuEditDeleteSheet", "mnuInsertCancel", "mnuFormatFreezePanes", "mnuFormatObject",
+          "mnuFormatBringToFront", "mnuFormatSendToBack"})
+        EXPECT_FALSE(e.item(off)->isEnabled()) << off;
+    for (const char* on : {"mnuViewToolbarsStandard", "mnuViewToolbarsFormatting",
+                           "mnuViewFormulaBar", "mnuViewStatusBar"})
+        EXPECT_TRUE(e.item(on)->isChecked()) << on;
+    EXPECT_FALSE(e.item("mnuViewToolbarsDrawing")->isChecked());
+    // The toolbars have their places; the drawing one starts hidden.
+    EXPECT_TRUE(e.f->findChild<QToolBar*>(QStringLiteral("tlbStandard"))->isVisible());
+    EXPECT_TRUE(e.f->findChild<QToolBar*>(QStringLiteral("tlbFormat"))->isVisible());
+    EXPECT_FALSE(e.f->findChild<QToolBar*>(QStringLiteral("tlbDraw"))->isVisible());
+    EXPECT_EQ(e.f->findChild<QPushButton*>(QStringLiteral("Command1"))->text(),
+              QStringLiteral("&Chiudi"));
+}
+
+TEST(FrmExcel, TheDeleteItemFollowsTheSelection) {
+    Editor e;
+    const struct {
+        const char* selection;
+        bool enabled;
+        const char* caption;
+    } cases[] = {
+        {"B2:C4", true, "&Elimina..."},
+        {"A3:IV5", true, "&Elimina Righe"},
+        {"B1:C16384", true, "&Elimina Colonne"},
+        {"A1:IV16384", false, "&Elimina Colonne"}, // the whole sheet keeps the caption it had
+        {"D4", true, "&Elimina..."},
+    };
+    for (const auto& c : cases) {
+        e.select(c.selection);
+        e.open("mnuEdit");
+        EXPECT_EQ(e.item("mnuEditDelete")->isEnabled(), c.enabled) << c.selection;
+        EXPECT_EQ(e.item("mnuEditDelete")->text().toStdString(), c.caption) << c.selection;
+        EXPECT_TRUE(e.item("mnuEditFind")->isEnabled());
+        EXPECT_FALSE(e.item("mnuEditSelectAllObjects")->isEnabled()); // no objects on the sheet
+        EXPECT_TRUE(e.item("mnuEditDeleteSheet")->isEnabled());
+    }
+    // Two ranges: nothing to delete by one command.
+    e.select("A1:A2");
+    auto* sm = e.ss().table()->selectionModel();
+    sm->select(
+        QItemSelection(e.ss().table()->model()->index(5, 5), e.ss().table()->model()->index(6, 6)),
+        QItemSelectionModel::Select);
+    e.open("mnuEdit");
+    EXPECT_FALSE(e.item("mnuEditDelete")->isEnabled());
+}
+
+TEST(FrmExcel, DeletesRowsColumnsAndCellsByTheCaption) {
+    Editor e;
+    e.type("A1", "1");
+    e.type("A2", "2");
+    e.type("A3", "3");
+    e.type("B1", "=SUM(A1:A3)");
+    e.selectRows(2, 2);
+    e.open("mnuEdit");
+    e.item("mnuEditDelete")->trigger();
+    EXPECT_EQ(e.input(1, 2), "=SUM(A1:A2)");
+    EXPECT_EQ(e.shown(1, 2), "4");
+
+    e.selectColumns("A1:A16384");
+    e.open("mnuEdit");
+    e.item("mnuEditDelete")->trigger();
+    EXPECT_EQ(e.input(1, 1), "=SUM(#REF!)");
+    EXPECT_EQ(e.shown(1, 1), "#REF!");
+
+    // A block: the delete dialog, cells moving up.
+    e.type("C1", "x");
+    e.type("C2", "y");
+    e.select("C1");
+    e.open("mnuEdit");
+    whenModal([](QWidget* w) {
+        ASSERT_EQ(w->objectName(), QStringLiteral("deleteDialog"));
+        QTest::mouseClick(child<QPushButton>(w, "ok"), Qt::LeftButton);
+    });
+    e.item("mnuEditDelete")->trigger();
+    EXPECT_EQ(e.input(1, 3), "y");
+}
+
+TEST(FrmExcel, FreezesPanesFromTheSelection) {
+    Editor e;
+    e.select("B3");
+    e.open("mnuFormat");
+    EXPECT_EQ(e.item("mnuFormatFreezePanes")->text(), QStringLiteral("&Blocca Riquadro"));
+    EXPECT_TRUE(e.item("mnuFormatFreezePanes")->isEnabled());
+    e.item("mnuFormatFreezePanes")->trigger();
+    EXPECT_EQ(e.ss().FreezeFirstColumn(), 1);
+    EXPECT_EQ(e.ss().FreezeColumnCount(), 1);
+    EXPECT_EQ(e.ss().FreezeFirstRow(), 1);
+    EXPECT_EQ(e.ss().FreezeRowCount(), 2);
+    e.open("mnuFormat");
+    EXPECT_EQ(e.item("mnuFormatFreezePanes")->text(), QStringLiteral("&Sblocca Riquadro"));
+    e.item("mnuFormatFreezePanes")->trigger();
+    EXPECT_EQ(e.ss().FreezeRowCount(), 0);
+    EXPECT_EQ(e.ss().FreezeColumnCount(), 0);
+
+    e.select("A1"); // nothing above or to the left: nothing frozen
+    e.item("mnuFormatFreezePanes")->trigger();
+    e.open("mnuFormat");
+    EXPECT_EQ(e.item("mnuFormatFreezePanes")->text(), QStringLiteral("&Blocca Riquadro"));
+
+    e.selectRows(1, 2);
+    e.item("mnuFormatFreezePanes")->trigger();
+    EXPECT_EQ(e.ss().FreezeFirstRow(), 1);
+    EXPECT_EQ(e.ss().FreezeRowCount(), 2);
+    e.item("mnuFormatFreezePanes")->trigger();
+
+    const QString message = QStringLiteral(
+        "Impossibile fissare celle o bloccare riquadri basati sulla selezione corrente.");
+    for (const char* unsuitable : {"B2:C4", "A1:IV16384"}) {
+        e.home.ui().calls.clear();
+        e.select(unsuitable);
+        e.item("mnuFormatFreezePanes")->trigger();
+        EXPECT_EQ(e.home.ui().messages(), QStringList{message}) << unsuitable;
+        EXPECT_EQ(e.ss().FreezeRowCount(), 0);
+        EXPECT_EQ(e.ss().FreezeColumnCount(), 0);
+    }
+}
+
+TEST(FrmExcel, TypesMovesAndClearsWithTheKeyboard) {
+    Editor e;
+    SheetTable* grid = e.ss().table();
+    e.select("A1");
+    e.keys("12");
+    e.enter();
+    EXPECT_EQ(e.ss().ActiveRow(), 2);
+    e.keys("30");
+    e.enter();
+    e.keys("=SUM(A1:A2)");
+    e.enter();
+    EXPECT_EQ(e.shown(3, 1), "42");
+    EXPECT_EQ(e.ss().ActiveRow(), 4);
+
+    // F2 edits the cell as it is; Esc leaves it unchanged.
+    QTest::keyClick(grid, Qt::Key_Up);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(e.cellEditor(), "*2");
+    QTest::keyClick(e.cellEditor(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(e.input(3, 1), "=SUM(A1:A2)");
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClick(e.cellEditor(), Qt::Key_End);
+    QTest::keyClicks(e.cellEditor(), "*2");
+    e.enter();
+    EXPECT_EQ(e.shown(3, 1), "84");
+
+    // Tab moves right, Ctrl+Home back to A1, Shift extends, Del clears.
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(e.ss().ActiveColumn(), 2);
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(e.ss().ActiveRow(), 1);
+    EXPECT_EQ(e.ss().ActiveColumn(), 1);
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(e.ss().SelectionRange(0), (RangeRef{1, 1, 2, 1}));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(e.shown(1, 1), "");
+    EXPECT_EQ(e.shown(3, 1), "0");
+
+    // A formula that does not read is refused with a message.
+    e.select("C1");
+    e.keys("=SUM(");
+    e.enter();
+    EXPECT_EQ(e.input(1, 3), "");
+    ASSERT_FALSE(e.home.ui().messages().isEmpty());
+    EXPECT_TRUE(e.home.ui().messages().last().startsWith(QStringLiteral("Formula non valida")));
+
+    // The formula bar edits the active cell too.
+    e.select("D1");
+    auto* bar = e.ss().findChild<QLineEdit*>(QStringLiteral("formulaEdit"));
+    bar->setFocus();
+    bar->setText(QStringLiteral("=A3+1"));
+    QTest::keyClick(bar, Qt::Key_Return);
+    EXPECT_EQ(e.shown(1, 4), "1");
+}
+
+TEST(FrmExcel, EditingCommandsChangeTheSheetAndFailSafely) {
+    Editor e;
+    e.type("A1", "5");
+    e.type("B1", "=A1*2");
+    e.select("A1:B3");
+    e.item("mnuEditFillDown")->trigger();
+    EXPECT_EQ(e.input(3, 2), "=A3*2");
+
+    // Copy and paste through the system clipboard as tab-separated text.
+    e.select("A1:B1");
+    e.item("mnuEditCopy")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("5\t10\r\n"));
+    e.select("D5");
+    e.open("mnuEdit");
+    EXPECT_TRUE(e.item("mnuEditPast")->isEnabled());
+    e.item("mnuEditPast")->trigger();
+    EXPECT_EQ(e.input(5, 5), "=D5*2"); // the formula, moved
+    QApplication::clipboard()->setText(QStringLiteral("a\tb\r\nc\td\r\n"));
+    e.select("A10");
+    e.item("mnuEditPast")->trigger();
+    EXPECT_EQ(e.input(11, 2), "d");
+
+    // A paste that cannot fit says so and changes nothing.
+    e.home.ui().calls.clear();
+    e.select("IV16384");
+    e.item("mnuEditPast")->trigger();
+    EXPECT_EQ(e.home.ui().messages().size(), 1);
+    EXPECT_EQ(e.input(16384, 256), "");
+
+    // Cut and paste moves the cells.
+    e.select("A10:B11");
+    e.item("mnuEditCut")->trigger();
+    e.select("A20");
+    e.item("mnuEditPast")->trigger();
+    EXPECT_EQ(e.input(10, 1), "");
+    EXPECT_EQ(e.input(21, 2), "d");
+
+    // Insert rows moves the references with them; the last sheet stays.
+    e.selectRows(1, 1);
+    e.item("mnuInsertRows")->trigger();
+    EXPECT_EQ(e.input(2, 2), "=A2*2");
+    e.open("mnuEdit");
+    e.item("mnuEditDeleteSheet")->trigger();
+    EXPECT_EQ(e.ss().SheetCount(), 1);
+    EXPECT_TRUE(e.home.ui().messages().last().contains(QStringLiteral("unico foglio")));
+    EXPECT_FALSE(e.item("mnuEditDeleteSheet")->isEnabled());
+    e.item("mnuInsertWorksheet")->trigger();
+    EXPECT_EQ(e.ss().SheetCount(), 2);
+    e.open("mnuEdit");
+    e.item("mnuEditDeleteSheet")->trigger();
+    EXPECT_EQ(e.ss().SheetCount(), 1);
+
+    // Clear all, hide and show rows, protection.
+    e.select("A2:B2");
+    e.item("mnuEditClearAll")->trigger();
+    EXPECT_EQ(e.input(2, 2), "");
+    e.select("A4");
+    e.item("mnuFormatRowHide")->trigger();
+    EXPECT_TRUE(e.ss().table()->isRowHidden(3));
+    e.item("mnuFormatRowUnhide")->trigger();
+    EXPECT_FALSE(e.ss().table()->isRowHidden(3));
+    e.item("mnuFormatSheetProtection")->trigger();
+    EXPECT_TRUE(e.item("mnuFormatSheetProtection")->isChecked());
+    e.home.ui().calls.clear();
+    e.select("A3");
+    e.item("mnuEditClearContents")->trigger();
+    EXPECT_EQ(e.input(3, 1), "5"); // protected: unchanged, and said why
+    EXPECT_EQ(e.home.ui().messages().size(), 1);
+    e.item("mnuFormatSheetProtection")->trigger();
+    EXPECT_FALSE(e.ss().SheetProtected());
+
+    // Sort by the first column, descending.
+    e.type("H1", "2");
+    e.type("H2", "9");
+    e.type("H3", "4");
+    e.select("H1:H3");
+    whenModal([](QWidget* w) {
+        child<QComboBox>(w, "order1")->setCurrentIndex(1);
+        QTest::mouseClick(child<QPushButton>(w, "ok"), Qt::LeftButton);
+    });
+    e.item("mnuEditSort")->trigger();
+    EXPECT_EQ(e.input(1, 8), "9");
+    EXPECT_EQ(e.input(3, 8), "2");
+}
+
+TEST(FrmExcel, OpensAndSavesAsThePartSays) {
+    Editor e;
+    FakeUi& ui = e.home.ui();
+    e.type("A1", "3");
+    e.type("A2", "=A1*2");
+    e.ss().document().markSaved();
+
+    // Open cancelled: nothing changes.
+    e.item("mnuFileOpen")->trigger();
+    EXPECT_EQ(ui.calls.last().kind, QStringLiteral("openfile"));
+    EXPECT_EQ(ui.calls.last().title, QStringLiteral("ZorbExcel Demo"));
+    EXPECT_EQ(e.f->windowTitle(), QStringLiteral("ZorbExcel"));
+    EXPECT_EQ(e.shown(2, 1), "6");
+
+    // A file that cannot be read: the message, and the workbook stays.
+    e.home.write("rotto.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rotto", 16));
+    ui.files.push_back(e.home.path("rotto.xls"));
+    e.item("mnuFileOpen")->trigger();
+    EXPECT_EQ(ui.messages().last(),
+              QStringLiteral("Non é possibile aprire ") + e.home.path("rotto.xls"));
+    EXPECT_EQ(e.f->windowTitle(), QStringLiteral("ZorbExcel"));
+    EXPECT_EQ(e.shown(2, 1), "6");
+
+    // Save As to a folder that does not exist: the message with "é".
+    ui.files.push_back(e.home.path("manca/x.xls"));
+    EXPECT_EQ(mod_excel::SaveWorkbookAs(*e.f), 0);
+    EXPECT_EQ(ui.messages().last(),
+              QStringLiteral("Non é possibile salvare ") + e.home.path("manca/x.xls"));
+    EXPECT_EQ(e.f->windowTitle(), QStringLiteral("ZorbExcel"));
+
+    // Save asks for a name every time; saved, the caption is the path.
+    const QString path = e.home.path("voti.xls");
+    ui.files.push_back(path);
+    e.item("mnuFileSave")->trigger();
+    EXPECT_EQ(ui.calls.last().title, QStringLiteral("ZorbExcel"));
+    EXPECT_EQ(e.f->windowTitle(), path);
+    EXPECT_EQ(e.f->WorkbookName(), path);
+    EXPECT_EQ(e.f->ssTag(), QStringLiteral("11"));
+    ASSERT_TRUE(e.home.exists("voti.xls"));
+    // Another program's reader sees the formula's value.
+    EXPECT_EQ(oracle::linesStarting(oracle::xlrd(path), QStringLiteral("cell\t")),
+              (QStringList{QStringLiteral("cell\t0\t0\tnumber\t3.0"),
+                           QStringLiteral("cell\t1\t0\tnumber\t6.0")}));
+
+    // Save again, cancelled: the name is "TEST", the caption keeps the path.
+    e.item("mnuFileSave")->trigger();
+    EXPECT_EQ(e.f->WorkbookName(), QStringLiteral("TEST"));
+    EXPECT_EQ(e.f->windowTitle(), path);
+
+    // The saved workbook opens with its formula.
+    e.item("mnuFileNew")->trigger();
+    EXPECT_EQ(e.shown(2, 1), "");
+    ui.files.push_back(path);
+    e.item("mnuFileOpen")->trigger();
+    EXPECT_EQ(e.input(2, 1), "=A1*2");
+    EXPECT_EQ(e.shown(2, 1), "6");
+    EXPECT_EQ(e.f->windowTitle(), path);
+    e.type("A1", "10");
+    EXPECT_EQ(e.shown(2, 1), "20");
+}
+
+TEST(FrmExcel, ReadsAndWritesABankAsTabbedText) {
+    Editor e;
+    FakeUi& ui = e.home.ui();
+    const QByteArray bank = "|\tDOMANDA\t|\t3\t|\tGli Egizi\t|\t007\r\n|\tSeconda\t|\t1.5\r\n";
+    e.home.write("TEST/STORIA.XLS", bank);
+    ui.files.push_back(e.home.path("TEST/STORIA.XLS"));
+    e.item("mnuFileOpen")->trigger();
+    EXPECT_EQ(e.f->ssTag(), QString::number(workbookfile::kTabbedText));
+    EXPECT_EQ(e.ss().CellType(1, 4), 1); // a number
+    EXPECT_EQ(e.ss().CellType(1, 8), 2); // "007" stays text
+    ui.files.push_back(e.home.path("TEST/COPIA.XLS"));
+    ui.fileTypes.push_back(workbookfile::filterIndexOf(workbookfile::kTabbedText));
+    e.item("mnuFileSaveAs")->trigger();
+    EXPECT_EQ(e.home.read("TEST/COPIA.XLS"), bank);
+}
+
+TEST(FrmExcel, AsksBeforeDroppingUnsavedWork) {
+    Editor e;
+    FakeUi& ui = e.home.ui();
+    e.type("A1", "importante");
+    // Closing: "yes" to save, then the save is cancelled: the window stays.
+    ui.answers.push_back(true);
+    EXPECT_FALSE(e.f->close());
+    EXPECT_TRUE(e.f->isVisible());
+    // New: "no" drops the work.
+    ui.answers.push_back(false);
+    e.item("mnuFileNew")->trigger();
+    EXPECT_EQ(e.input(1, 1), "");
+    // Nothing to lose: no question.
+    const auto asked = ui.calls.size();
+    EXPECT_TRUE(e.f->close());
+    EXPECT_EQ(ui.calls.size(), asked);
+}
+
+} // namespace

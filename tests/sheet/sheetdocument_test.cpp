@@ -1,0 +1,173 @@
+#include "sheet/sheetdocument.h"
+#include "sheet/workbook.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A workbook and its document, typed into as a teacher types.
+struct Book {
+    Workbook book;
+    SheetDocument doc{book};
+
+    void type(const char* a1, const char* text, int sheet = 0) {
+        const auto r = CellRange::parse(QString::fromLatin1(a1));
+        ASSERT_TRUE(r);
+        QString why;
+        ASSERT_TRUE(doc.setInput(sheet, r->firstRow, r->firstColumn, QString::fromUtf8(text), &why))
+            << a1 << " " << why.toStdString();
+    }
+    std::string shown(const char* a1, int sheet = 0) const {
+        const auto r = CellRange::parse(QString::fromLatin1(a1));
+        return doc.displayText(sheet, r->firstRow, r->firstColumn).toStdString();
+    }
+    std::string input(const char* a1, int sheet = 0) const {
+        const auto r = CellRange::parse(QString::fromLatin1(a1));
+        return doc.inputText(sheet, r->firstRow, r->firstColumn).toStdString();
+    }
+    static CellRange range(const char* a1) { return *CellRange::parse(QString::fromLatin1(a1)); }
+};
+
+TEST(SheetDocument, TypesNumbersTextsAndFormulasAndRecalculates) {
+    Book b;
+    b.type("A1", "4");
+    b.type("A2", "6.5");
+    b.type("A3", "testo");
+    b.type("B1", "=SUM(A1:A3)");
+    b.type("B2", "=B1/0");
+    EXPECT_EQ(b.book.sheet(0).cell(0, 0)->value, CellValue::ofNumber(4));
+    EXPECT_EQ(b.book.sheet(0).cell(2, 0)->value, CellValue::ofText(QStringLiteral("testo")));
+    EXPECT_EQ(b.shown("B1"), "10.5");
+    EXPECT_EQ(b.input("B1"), "=SUM(A1:A3)");
+    EXPECT_EQ(b.shown("B2"), "#DIV/0!");
+    b.type("C1", "=if(A1>3;\"a;b\";sum(A1;A2))"); // kept with "," and upper-case names
+    EXPECT_EQ(b.input("C1"), "=IF(A1>3,\"a;b\",SUM(A1,A2))");
+    EXPECT_EQ(b.shown("C1"), "a;b");
+    b.type("A1", "1");
+    EXPECT_EQ(b.shown("B1"), "7.5");
+    EXPECT_TRUE(b.doc.isModified());
+
+    // A formula that does not read changes nothing.
+    QString why;
+    EXPECT_FALSE(b.doc.setInput(0, 0, 1, QStringLiteral("=SUM(A1"), &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(b.input("B1"), "=SUM(A1:A3)");
+
+    // Emptying a cell.
+    b.type("A2", "");
+    EXPECT_EQ(b.book.sheet(0).cell(1, 0), nullptr);
+    EXPECT_EQ(b.shown("B1"), "1");
+}
+
+TEST(SheetDocument, ShowsNumbersInTheirFormat) {
+    const struct {
+        double v;
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {7.5, "General", "7.5"},
+        {1.0 / 3, "General", "0.3333333333"},
+        {2.5, "0", "3"},
+        {2.345, "0.00", "2.35"},
+        {0.25, "0%", "25%"},
+        {1234567.891, "#,##0.00", "1,234,567.89"},
+        {1e20, "General", "1E+20"},
+        {0, "General", "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            SheetDocument::formatValue(CellValue::ofNumber(c.v), QString::fromLatin1(c.format))
+                .toStdString(),
+            c.shown)
+            << c.v << " " << c.format;
+}
+
+TEST(SheetDocument, MovesReferencesWithInsertedAndDeletedLines) {
+    Book b;
+    b.type("A1", "1");
+    b.type("A2", "2");
+    b.type("A3", "3");
+    b.type("B1", "=SUM(A1:A3)");
+    b.type("C1", "=A3*2");
+    b.type("A1", "=Foglio1!A2+1", 0);
+    b.book.addSheet();
+    b.type("A1", "=Foglio1!A3", 1);
+
+    ASSERT_TRUE(b.doc.insertRows(0, 1, 2)); // two rows before row 2
+    EXPECT_EQ(b.input("A5"), "3");
+    EXPECT_EQ(b.input("B1"), "=SUM(A1:A5)");
+    EXPECT_EQ(b.input("C1"), "=A5*2");
+    EXPECT_EQ(b.input("A1", 1), "=Foglio1!A5");
+    EXPECT_EQ(b.shown("B1"), "8");
+
+    ASSERT_TRUE(b.doc.deleteRows(0, 4, 1)); // the row that held 3
+    EXPECT_EQ(b.input("C1"), "=#REF!*2");
+    EXPECT_EQ(b.shown("C1"), "#REF!");
+    EXPECT_EQ(b.input("B1"), "=SUM(A1:A4)");
+    EXPECT_EQ(b.shown("B1"), "5");
+
+    ASSERT_TRUE(b.doc.insertColumns(0, 0, 1));
+    EXPECT_EQ(b.input("C1"), "=SUM(B1:B4)");
+
+    // Nothing falls off the sheet.
+    b.type("A16384", "ultimo");
+    QString why;
+    EXPECT_FALSE(b.doc.insertRows(0, 0, 1, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(b.input("A16384"), "ultimo");
+}
+
+TEST(SheetDocument, FillsSortsPastesAndFinds) {
+    Book b;
+    b.type("A1", "3");
+    b.type("B1", "=A1*2");
+    b.doc.fillDown(0, Book::range("A1:B3"));
+    EXPECT_EQ(b.input("B3"), "=A3*2");
+    EXPECT_EQ(b.shown("B3"), "6");
+    b.doc.fillRight(0, Book::range("B1:C1"));
+    EXPECT_EQ(b.input("C1"), "=B1*2");
+
+    b.type("A1", "Rossi");
+    b.type("A2", "bianchi");
+    b.type("A3", "");
+    b.type("A4", "Verdi");
+    b.doc.sort(0, Book::range("A1:A4"), true, {{{0, true}, {}, {}}});
+    EXPECT_EQ(b.input("A1"), "bianchi");
+    EXPECT_EQ(b.input("A2"), "Rossi");
+    EXPECT_EQ(b.input("A3"), "Verdi");
+    EXPECT_EQ(b.input("A4"), ""); // empty cells last
+    b.doc.sort(0, Book::range("A1:A4"), true, {{{0, false}, {}, {}}});
+    EXPECT_EQ(b.input("A1"), "Verdi");
+    EXPECT_EQ(b.input("A4"), "");
+
+    ASSERT_TRUE(b.doc.pasteText(0, 9, 0, QStringLiteral("1\t2\r\n=A10+B10\ttesto\r\n")));
+    EXPECT_EQ(b.shown("A11"), "3");
+    EXPECT_EQ(b.shown("B11"), "testo");
+    EXPECT_EQ(b.doc.copyText(0, Book::range("A10:B11")).toStdString(), "1\t2\r\n3\ttesto\r\n");
+    QString why;
+    EXPECT_FALSE(b.doc.pasteText(0, 16383, 0, QStringLiteral("1\n2"), &why));
+
+    const auto clip = b.doc.copy(0, Book::range("A11"), false);
+    ASSERT_TRUE(b.doc.paste(0, 11, 1, clip));
+    EXPECT_EQ(b.input("B12"), "=B11+C11"); // relative parts moved
+
+    const auto hit = b.doc.find(0, 0, 0, QStringLiteral("TESTO"), {});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(*hit, std::pair(10, 1));
+    EXPECT_EQ(b.doc.replaceAll(0, QStringLiteral("testo"), QStringLiteral("voto"), {}), 1);
+    EXPECT_EQ(b.input("B11"), "voto");
+}
+
+TEST(SheetDocument, KeepsAtLeastOneSheet) {
+    Book b;
+    QString why;
+    EXPECT_FALSE(b.doc.deleteSheet(0, &why));
+    EXPECT_EQ(b.book.sheetCount(), 1);
+    EXPECT_FALSE(why.isEmpty());
+    b.doc.insertSheet(1);
+    b.type("A1", "=Foglio2!A1+1");
+    ASSERT_TRUE(b.doc.deleteSheet(1));
+    EXPECT_EQ(b.shown("A1"), "#REF!");
+}
+
+} // namespace
