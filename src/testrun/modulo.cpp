@@ -390,7 +390,11 @@ void TestRun::recordResult() {
     // typed in the student window: a record read from a results file since
     // then may have left another name in the state.
     m_s.StudentName = m_app.forms().allievo()->text2()->text();
-    if (!ResultsFile::appendRecord(m_app.results(), m_s))
+    QString notice;
+    const bool written = ResultsFile::appendRecord(m_app.results(), m_s, &notice);
+    if (!notice.isEmpty())
+        m_app.ui().message(notice, QString(), Ui::Icon::Information);
+    if (!written)
         m_app.ui().message(
             QStringLiteral("Impossibile scrivere il risultato di %1 nel file %2.\n"
                            "Annotare il risultato mostrato nella finestra dell'allievo.")

@@ -163,12 +163,69 @@ bool ResultsFile::start(ResultsStream& stream, const SharedState& state, QString
     return false;
 }
 
-bool ResultsFile::appendRecord(ResultsStream& stream, const SharedState& state) {
+namespace {
+
+// Byte offset where line `line` (from 0) starts: CR LF, LF or a lone CR end
+// a line, as the reader splits them (UTF-8 and Windows-1252 alike).
+qsizetype offsetOfLine(const QByteArray& bytes, qsizetype line) {
+    qsizetype seen = 0;
+    for (qsizetype i = 0; i < bytes.size() && seen < line; ++i) {
+        if (bytes.at(i) == '\r') {
+            if (i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+                ++i;
+            ++seen;
+        } else if (bytes.at(i) == '\n') {
+            ++seen;
+        }
+        if (seen == line)
+            return i + 1;
+    }
+    return line == 0 ? 0 : bytes.size();
+}
+
+// Moves a damaged tail (from the first damaged record on) out of the file.
+// False when the tail is there but cannot be moved: nothing is appended then.
+bool moveDamagedTail(const QString& path, QString* notice) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // nothing to look at: the append will say
+    const QByteArray bytes = f.readAll();
+    f.close();
+    if (bytes.isEmpty() || textfile::isUtf16(bytes))
+        return true;
+    ResultsReader reader(textfile::splitLines(textfile::decode(bytes)));
+    ResultsReader::Header header;
+    if (!reader.readHeader(header))
+        return true; // no header to keep records under: left as it is
+    ResultsReader::Record record;
+    while (reader.next(record) == ResultsReader::Next::Record) {
+    }
+    if (reader.problem().isEmpty())
+        return true;
+    const qsizetype cut = offsetOfLine(bytes, reader.position());
+    QString aside = path + QStringLiteral(".frammento");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".frammento%1").arg(n);
+    if (!textfile::writeBytes(aside, bytes.mid(cut)) || !QFile::resize(path, cut))
+        return false;
+    if (notice)
+        *notice = QStringLiteral("Il file dei risultati %1 finiva con un risultato incompleto o "
+                                 "danneggiato (%2).\nQuella parte è stata spostata nel file %3; "
+                                 "i risultati interi restano nel file.")
+                      .arg(path, reader.problem(), aside);
+    return true;
+}
+
+} // namespace
+
+bool ResultsFile::appendRecord(ResultsStream& stream, const SharedState& state, QString* notice) {
     // Removed or renamed while open: writing on would go nowhere.
     if (stream.isOpen() && !QFileInfo::exists(stream.path()))
         stream.close();
     if (!stream.isOpen()) {
         const QString file = path(state);
+        if (!moveDamagedTail(file, notice))
+            return false;
         const bool fresh = isEmptyFile(file);
         const bool unfinished = !fresh && endsWithoutLineEnd(file);
         if (!stream.open(file))

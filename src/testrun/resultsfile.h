@@ -81,7 +81,12 @@ public:
     // "&FINE"), or one whose file has gone, is reopened on path(state) for
     // appending; a missing or empty file gets the header first. False when
     // nothing could be written: nothing half-written stays in the file.
-    static bool appendRecord(ResultsStream& stream, const SharedState& state);
+    // Before reopening, the file must end with a whole record: a record cut
+    // short by a crash (or any damaged tail) is moved out into a file beside
+    // it, named after it with ".frammento" (nothing is destroyed), and
+    // *notice tells the teacher where it went.
+    static bool appendRecord(ResultsStream& stream, const SharedState& state,
+                             QString* notice = nullptr);
 
     // Reads record ResultIndex of the file TestDir + ResultsFile + ".RST" into
     // the state, reading records 1..ResultIndex in turn.

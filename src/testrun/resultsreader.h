@@ -63,6 +63,9 @@ public:
     Next next(Record& record);
 
     int recordsRead() const { return m_records; }
+    // Index (from 0) of the line where the next record to read starts: after
+    // a damage, the first line of the damaged record.
+    qsizetype position() const { return m_pos; }
     // The share of the file read so far, 0..1, for a sign of progress.
     double progress() const { return m_lines.isEmpty() ? 1.0 : double(m_pos) / m_lines.size(); }
     // An Italian sentence naming the line, empty while nothing went wrong.

@@ -453,6 +453,44 @@ TEST_F(ResultsFileTest, NoControlCharacterReachesAFileName) {
     EXPECT_EQ(s->TestName, "STORIA");
 }
 
+// Killed while appending, the program left a record cut short; the next
+// test appended after it and every later record was misread.
+TEST_F(ResultsFileTest, ARecordCutShortIsMovedAsideBeforeTheNextOne) {
+    const QByteArray header = "3B\r\n\r\n141203\r\nSTORIA\r\n";
+    const QByteArray good =
+        "Primo\r\n 1 \r\n 1 \r\n1\r\n10\r\n 1 \r\nD\r\nR\r\n 1 \r\n 1 \r\n 1 \r\n";
+    const QByteArray fragment = "Secondo\r\n 3 \r\n 0 \r\n0\r\n0\r\n 3 \r\nDomanda lu";
+    writeAll(file(), header + good + fragment);
+
+    finishTest(QStringLiteral("Terzo"), 2);
+    const QByteArray record = textfile::joinLines(ResultsFile::recordLines(*s));
+    QString notice;
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s, &notice));
+    stream.close();
+    EXPECT_EQ(readAll(file()), header + good + record);
+    EXPECT_EQ(readAll(file() + ".frammento"), fragment);
+    EXPECT_TRUE(notice.contains(file() + ".frammento")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("riga")) << notice.toStdString();
+
+    // The next test finds a whole file: nothing more is moved, nothing said.
+    notice.clear();
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s, &notice));
+    stream.close();
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(readAll(file()), header + good + record + record);
+    const auto outcome = read(QStringLiteral("STORIA"), 9);
+    EXPECT_FALSE(outcome.damaged) << outcome.problem.toStdString();
+    EXPECT_EQ(outcome.record, 3);
+    EXPECT_EQ(s->StudentName, "Terzo");
+
+    // A second fragment goes beside the first, never over it.
+    writeAll(file(), header + good + fragment);
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s, &notice));
+    stream.close();
+    EXPECT_EQ(readAll(file() + ".frammento2"), fragment);
+    EXPECT_EQ(readAll(file() + ".frammento"), fragment);
+}
+
 TEST_F(ResultsFileTest, FileNamesIgnoreCaseAndStayInTheirFolder) {
     writeAll(file("storia.rst"), "old\r\n");
     EXPECT_EQ(ResultsFile::path(*s), file("storia.rst"));
