@@ -11,6 +11,7 @@
 #include "core/randomsource.h"
 #include "review/classreportcommand.h"
 #include "review/exportresultscommand.h"
+#include "tableprint/printresultscommand.h"
 #include "testrun/resultsdump.h"
 
 #include <QApplication>
@@ -101,6 +102,7 @@ int main(int argc, char* argv[]) {
                        o.master, o.help, o.version});
     ClassReportCommand::addOptions(parser);
     ExportResultsCommand::addOptions(parser);
+    parser.addOptions(PrintResultsCommand::options());
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
 
@@ -119,6 +121,8 @@ int main(int argc, char* argv[]) {
         return ClassReportCommand::run(parser, argc, argv);
     if (ExportResultsCommand::requested(parser))
         return ExportResultsCommand::run(parser, argc, argv);
+    if (const auto status = PrintResultsCommand::runIfAsked(parser, argc, argv))
+        return *status;
 
     if (parser.isSet(o.dumpResults)) {
         QCoreApplication core(argc, argv);

@@ -9,6 +9,7 @@
 #include "review/lista.h"
 #include "review/risultati.h"
 #include "review/scelris.h"
+#include "tableprint/stampa.h"
 #include "testrun/allievo.h"
 #include "testrun/immform.h"
 #include "testrun/suggform.h"
@@ -33,3 +34,4 @@ TestForm* FormRegistry::testForm() { return form<TestForm>(); }
 Allievo* FormRegistry::allievo() { return form<Allievo>(); }
 SuggForm* FormRegistry::suggForm() { return form<SuggForm>(); }
 ImmForm* FormRegistry::immForm() { return form<ImmForm>(); }
+Stampa* FormRegistry::stampa() { return form<Stampa>(); }

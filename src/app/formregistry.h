@@ -18,6 +18,7 @@ class Master;
 class Parametri;
 class Risultati;
 class ScelRis;
+class Stampa;
 class SuggForm;
 class TestForm;
 
@@ -64,6 +65,7 @@ public:
     Allievo* allievo();
     SuggForm* suggForm();
     ImmForm* immForm();
+    Stampa* stampa();
 
 private:
     App& m_app;

@@ -88,6 +88,11 @@ void QtUi::playSound(const QString& path) {
 
 bool QtUi::printerDialog(QPrinter* printer) {
     QPrintDialog dialog(printer, parentWindow());
+    dialog.setWindowTitle(QStringLiteral("Stampa"));
+    // Every printout is printed whole: no page range to choose.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -42,6 +42,7 @@ void FlexGrid::setTable(const ReviewTable& table) {
     clearContents();
     setRowCount(0);
     setColumnCount(table.columns);
+    m_twips = QList<int>(table.columns, 0);
     setRowCount(kFixedRows + int(table.rows.size()));
 
     QStringList labels;
@@ -51,7 +52,7 @@ void FlexGrid::setTable(const ReviewTable& table) {
         if (!heading.isEmpty())
             setItem(0, c, new QTableWidgetItem(heading));
         if (c < table.widths.size())
-            setColumnWidth(c, layout::px(table.widths[c]));
+            setColWidthTwips(c, table.widths[c]);
     }
     setHorizontalHeaderLabels(labels);
     setRowHidden(0, true);
@@ -74,6 +75,21 @@ void FlexGrid::setTable(const ReviewTable& table) {
         }
     }
     setUpdatesEnabled(true);
+}
+
+void FlexGrid::setColWidthTwips(int column, int twips) {
+    if (column < 0 || column >= columnCount())
+        return;
+    if (m_twips.size() < columnCount())
+        m_twips.resize(columnCount(), 0);
+    m_twips[column] = twips;
+    setColumnWidth(column, layout::px(twips));
+}
+
+int FlexGrid::colWidthTwips(int column) const {
+    if (column >= 0 && column < m_twips.size() && m_twips[column] > 0)
+        return m_twips[column];
+    return columnWidth(column) * 15;
 }
 
 QString FlexGrid::text(int row, int column) const {

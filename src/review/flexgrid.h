@@ -18,7 +18,15 @@ public:
     // Replaces the whole content: columns, widths, alignments, headings, rows.
     void setTable(const ReviewTable& table);
 
+    // A column's width in twips as it was given: the screen shows it in
+    // whole pixels, printing takes the twips.
+    void setColWidthTwips(int column, int twips);
+    int colWidthTwips(int column) const;
+
     // The text of a cell; empty where nothing was written.
     QString text(int row, int column) const;
     bool isBold(int row, int column) const;
+
+private:
+    QList<int> m_twips; // per column; 0 where none was given
 };

@@ -11,6 +11,7 @@
 #include "review/reviewtable.h"
 #include "review/riepilogo.h"
 #include "review/scelris.h"
+#include "tableprint/stampa.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +159,7 @@ void Risultati::CaricaRisultati() {
 
     layout::place(m_grid1, 120, 1440, 9000, 4500);
     m_grid1->setTable(ReviewTable::results(s, locale));
+    m_printHeader = ResultsPrint::Header::of(s, locale);
 }
 
 void Risultati::command1Click() {
@@ -173,9 +175,19 @@ void Risultati::command1Click() {
     activateWindow();
 }
 
-void Risultati::stampClick() {}
+void Risultati::stampClick() {
+    SharedState& s = m_app.state();
+    s.PreviewOnly = 0;
+    s.PrintGrid = m_grid1;
+    Stampa::print(m_app);
+}
 
-void Risultati::command5Click() {}
+void Risultati::command5Click() {
+    SharedState& s = m_app.state();
+    s.PreviewOnly = -1;
+    s.PrintGrid = m_grid1;
+    Stampa::preview(m_app);
+}
 
 void Risultati::command6Click() { close(); }
 

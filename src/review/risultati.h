@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tableprint/resultsprint.h"
+
 #include <QWidget>
 
 class App;
@@ -36,11 +38,13 @@ public:
     void Carica_Excel();
 
     FlexGrid* grid() const { return m_grid1; }
+    // The header of the grid's printout, taken when the grid was filled.
+    const ResultsPrint::Header& printHeader() const { return m_printHeader; }
 
 public slots:
     void command1Click(); // "File Ris"
-    void stampClick();    // "&Stampa": comes with the print preview
-    void command5Click(); // "&Antepr": comes with the print preview
+    void stampClick();    // "&Stampa"
+    void command5Click(); // "&Antepr"
     void command6Click(); // "&Chiudi"
     void command2Click(); // ">"
     void command3Click(); // "<"
@@ -56,4 +60,5 @@ private:
     QLineEdit* m_text[9] = {}; // Text1..Text8 by number
     CommandButton* m_command7 = nullptr;
     FlexGrid* m_grid1 = nullptr;
+    ResultsPrint::Header m_printHeader;
 };

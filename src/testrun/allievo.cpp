@@ -96,7 +96,17 @@ void Allievo::command1Click() {
     hide();
 }
 
-void Allievo::command2Click() { m_app.forms().risultati()->stampClick(); }
+void Allievo::command2Click() {
+    // The results of the test just ended: with results not written to file
+    // the results window was not refreshed at its end and may still show
+    // another student, so it is filled from the state before printing.
+    Risultati* results = m_app.forms().find<Risultati>();
+    if (results)
+        results->CaricaRisultati();
+    else
+        results = m_app.forms().risultati(); // its load fills it
+    results->stampClick();
+}
 
 void Allievo::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

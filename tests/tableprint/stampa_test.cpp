@@ -1,0 +1,229 @@
+#include "app/app.h"
+#include "app/formregistry.h"
+#include "app/sharedstate.h"
+#include "pdfcheck.h"
+#include "review/flexgrid.h"
+#include "review/risultati.h"
+#include "tableprint/clstableprint.h"
+#include "tableprint/printpreview.h"
+#include "tableprint/recordingsurface.h"
+#include "tableprint/stampa.h"
+#include "testhome.h"
+#include "testrun/allievo.h"
+
+#include "../review/reviewfixture.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+// A student's results in the state: questions of four answers, all listed.
+void setStudent(TestHome& t, const QString& name, int questions) {
+    SharedState& s = t.app().state();
+    s.StudentName = name;
+    s.ClassName = "3A";
+    s.TestName = "STORIA";
+    s.ExerciseDate = "150324";
+    s.ListAllAnswers = NumText::int16(1);
+    setUniformTest(s, questions, 4);
+    s.CorrectCount = qint16(questions);
+    s.Score = NumText::int16(qint16(questions));
+    s.MaxScore = NumText::int16(qint16(questions));
+    s.Grade = NumText::int16(10);
+}
+
+Stampa* previewOf(TestHome& t) {
+    Risultati* r = t.app().forms().risultati();
+    r->command5Click();
+    return t.app().forms().find<Stampa>();
+}
+
+QString summaryOf(const QString& student) {
+    return student + " - Classe 3A - STORIA - 150324 - Voto 10";
+}
+
+// Prints to PDF files whatever printers this machine has.
+void printToPdf(Stampa* w) { w->printer().setOutputFormat(QPrinter::PdfFormat); }
+
+TEST(StampaWindow, PreviewShowsTheCopiedGridAndItsPages) {
+    TestHome t;
+    setStudent(t, "Rossi Mario", 30); // 30 blocks of 7 rows
+    Stampa* w = previewOf(t);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "STAMPA RISULTATI TEST");
+
+    const FlexGrid* grid = t.app().forms().risultati()->grid();
+    QTableWidget* src = w->sourceGrid();
+    EXPECT_EQ(src->rowCount(), grid->rowCount() + 1);
+    EXPECT_EQ(src->columnCount(), 7);
+    EXPECT_EQ(src->item(0, 0)->text(), QString());
+    EXPECT_TRUE(src->item(0, 0)->font().bold());
+    EXPECT_EQ(src->item(1, 4)->text(), "TESTO DELLA DOMANDA E RISPOSTA DATA");
+    EXPECT_EQ(src->item(2, 4)->text(), "domanda 1");
+
+    const RecordingSurface& pages = w->pages();
+    ASSERT_GE(pages.pageCount(), 3);
+    EXPECT_EQ(child<QLineEdit>(w, "Text1")->text(), QString::number(pages.pageCount()));
+    for (int p = 0; p < pages.pageCount(); ++p)
+        EXPECT_TRUE(pages.texts(p).contains(summaryOf("Rossi Mario"))) << "page " << p;
+    EXPECT_EQ(pages.texts(0).at(0), "30"); // the question count heads column 0
+    // A4 portrait, whatever printer there is.
+    EXPECT_NEAR(pages.scaleWidth(), 11906, 2);
+    EXPECT_NEAR(pages.scaleHeight(), 16838, 2);
+
+    const QStringList captions = {"&Chiudi", "&Aggiorna", "&Stampa..."};
+    const QStringList names = {"Command1", "cmdRefresh", "cmdPrint"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(child<QPushButton>(w, names[i])->text(), captions[i]);
+    EXPECT_EQ(child<QCheckBox>(w, "chkColWidth")->text(), "Adatta &Colonne");
+    w->close();
+}
+
+TEST(StampaWindow, FitsTheColumnsToThePaperWhenAsked) {
+    TestHome t;
+    setStudent(t, "Rossi Mario", 3);
+    Stampa* w = previewOf(t);
+    const double grid[] = {400, 400, 400, 450, 7500, 400, 450};
+    for (int c = 0; c < 7; ++c)
+        EXPECT_DOUBLE_EQ(w->table().ColWidth(c), grid[c]);
+    child<QCheckBox>(w, "chkColWidth")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(w, "cmdRefresh"), Qt::LeftButton);
+    double sum = 0;
+    for (int c = 0; c < 7; ++c) {
+        sum += w->table().ColWidth(c);
+        EXPECT_NEAR(w->table().ColWidth(c) / w->table().ColWidth(4), grid[c] / 7500, 1e-9);
+    }
+    EXPECT_NEAR(sum, w->pages().scaleWidth() - 1134, 1e-6);
+    w->close();
+}
+
+TEST(StampaWindow, RedrawsFromPageOneEveryTime) {
+    TestHome t;
+    setStudent(t, "Rossi Mario", 30);
+    Stampa* w = previewOf(t);
+    const QStringList first = w->pages().texts();
+    const int pages = w->pages().pageCount();
+    PrintPreview* view = w->previewArea();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(child<QPushButton>(w, "cmdRefresh"), Qt::LeftButton);
+        EXPECT_EQ(w->pages().pageCount(), pages);
+        EXPECT_EQ(w->pages().texts(), first);
+        EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    }
+    // "&Antepr" again refills from the results window as it is now.
+    setStudent(t, "Bianchi Anna", 2);
+    t.app().forms().risultati()->CaricaRisultati();
+    t.app().forms().risultati()->command5Click();
+    EXPECT_EQ(w->pages().pageCount(), 1);
+    EXPECT_TRUE(w->pages().texts(0).contains(summaryOf("Bianchi Anna")));
+    w->close();
+}
+
+TEST(StampaWindow, ScrollsByStepsOfTheKeyboardAndBars) {
+    TestHome t;
+    setStudent(t, "Rossi Mario", 30);
+    Stampa* w = previewOf(t);
+    PrintPreview* view = w->previewArea();
+    QScrollBar* bar = child<QScrollBar>(w, "vscScroll");
+    ASSERT_GT(bar->maximum(), 0);
+    const int range = bar->maximum();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(bar->value(), view->stepPixels());
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), view->stepPixels() * 16);
+    bar->setValue(300 * view->stepPixels());
+    QTest::keyClick(view, Qt::Key_End);
+    view->grab(); // paints at the bottom without failing
+    // Scrolling never grows what there is to scroll.
+    EXPECT_EQ(bar->maximum(), range);
+    view->setZoom(PrintPreview::Zoom::Actual);
+    EXPECT_GT(bar->maximum(), range);
+    EXPECT_GT(child<QScrollBar>(w, "hscScroll")->maximum(), 0);
+    w->close();
+}
+
+TEST(StampaWindow, PrintsToAPdfNamedAfterTheStudent) {
+    TestHome t;
+    QDir(t.home()).mkpath("TEST/RIS");
+    setStudent(t, "Rossi Mario", 30);
+    Risultati* r = t.app().forms().risultati();
+    printToPdf(t.app().forms().stampa());
+    t.ui().printerAccepted = true;
+    r->stampClick();
+    Stampa* w = t.app().forms().find<Stampa>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible()); // printed without being shown
+    EXPECT_EQ(w->printer().docName(), "Rossi Mario - STORIA");
+    const QString pdf = t.path("TEST/RIS/Rossi Mario.pdf");
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_EQ(child<QLineEdit>(w, "Text1")->text(), QString::number(pages.size()));
+    for (const QString& page : pages)
+        EXPECT_TRUE(page.contains(summaryOf("Rossi Mario")));
+    EXPECT_TRUE(t.ui().messages().isEmpty());
+}
+
+TEST(StampaWindow, CancelStaysSilentAndFailureIsNamed) {
+    TestHome t;
+    setStudent(t, "Rossi Mario", 2);
+    printToPdf(t.app().forms().stampa());
+    t.ui().printerAccepted = false;
+    t.app().forms().risultati()->stampClick();
+    EXPECT_FALSE(QFileInfo::exists(t.path("Rossi Mario.pdf")));
+    EXPECT_TRUE(t.ui().messages().isEmpty());
+
+    // A folder where the file should go: the PDF cannot be written.
+    QDir(t.home()).mkpath("Rossi Mario.pdf");
+    t.ui().printerAccepted = true;
+    t.app().forms().risultati()->stampClick();
+    ASSERT_EQ(t.ui().messages().size(), 1);
+    EXPECT_TRUE(t.ui().messages().first().contains("Rossi Mario.pdf"));
+}
+
+TEST(StampaWindow, StudentWindowPrintsTheTestJustEnded) {
+    TestHome t;
+    Allievo* student = t.app().forms().allievo();
+    setStudent(t, "Rossi Mario", 2);
+    Risultati* r = t.app().forms().risultati(); // shows Rossi
+    // A test of another student with results not written: the results
+    // window was not refreshed.
+    setStudent(t, "Bianchi Anna", 3);
+    printToPdf(t.app().forms().stampa());
+    t.ui().printerAccepted = true;
+    student->command2Click();
+    EXPECT_EQ(r->printHeader().student, "Bianchi Anna");
+    const QStringList pages = pdfPages(t.path("Bianchi Anna.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(summaryOf("Bianchi Anna")));
+    EXPECT_TRUE(pages[0].contains("domanda 3"));
+}
+
+TEST(StampaWindow, AClosedResultsWindowIsNotRead) {
+    TestHome t;
+    setStudent(t, "Rossi Mario", 2);
+    Stampa* w = previewOf(t);
+    const QStringList before = w->pages().texts();
+    t.app().forms().risultati()->close(); // PrintGrid still names its grid
+    w->FillGrid();
+    QTest::mouseClick(child<QPushButton>(w, "cmdRefresh"), Qt::LeftButton);
+    EXPECT_EQ(w->pages().texts(), before);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w->FillGrid();
+    QTest::mouseClick(child<QPushButton>(w, "cmdRefresh"), Qt::LeftButton);
+    EXPECT_EQ(w->pages().texts(), before);
+    w->close();
+}
+
+} // namespace
