@@ -211,11 +211,12 @@ private:
 
 ClassReport ClassReport::fromFile(const QString& path, const Progress& progress,
                                   const std::atomic_bool* cancel) {
-    auto reader = ResultsReader::fromFile(path, ResultsReader::Mode::Strict);
+    QString why;
+    auto reader = ResultsReader::fromFile(path, ResultsReader::Mode::Strict, &why);
     if (!reader) {
         ClassReport report;
         report.status = Status::Unreadable;
-        report.problem = QStringLiteral("impossibile leggere il file.");
+        report.problem = why.isEmpty() ? QStringLiteral("impossibile leggere il file.") : why;
         return report;
     }
     return fromReader(*reader, progress, cancel);

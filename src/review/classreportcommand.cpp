@@ -56,7 +56,8 @@ int ClassReportCommand::write(const QString& path, Format format, bool questions
                               QTextStream& err) {
     const ClassReport report = ClassReport::fromFile(path);
     if (report.status == ClassReport::Status::Unreadable) {
-        complain(err, QStringLiteral("impossibile leggere il file dei risultati %1.").arg(path));
+        complain(err, QStringLiteral("impossibile leggere il file dei risultati %1: %2")
+                          .arg(path, report.problem));
         return kUnreadable;
     }
     if (report.status == ClassReport::Status::Damaged && report.damagedRecord == 0) {

@@ -81,7 +81,8 @@ QString notice(const ClassReport& report, const QString& path) {
     using Status = ClassReport::Status;
     switch (report.status) {
     case Status::Unreadable:
-        return QStringLiteral("File dei risultati non trovato o illeggibile:\n") + path;
+        return QStringLiteral("Impossibile leggere il file dei risultati %1: %2")
+            .arg(path, report.problem);
     case Status::Damaged: {
         if (report.damagedRecord == 0)
             return QStringLiteral("File dei risultati danneggiato (%1): nessun risultato letto.")

@@ -100,8 +100,9 @@ void Allievo::command2Click() {
     // The results of the test just ended: with results not written to file
     // the results window was not refreshed at its end and may still show
     // another student, so it is filled from the state before printing.
+    // With results written it shows that test, or a record the teacher read.
     Risultati* results = m_app.forms().find<Risultati>();
-    if (results)
+    if (results && m_app.state().WriteResults != 1)
         results->CaricaRisultati();
     else
         results = m_app.forms().risultati(); // its load fills it

@@ -418,6 +418,12 @@ TEST_F(ClassReportTest, CommandLineListsTheClassAndNamesTheFileOnFailure) {
     EXPECT_EQ(run.status, ClassReportCommand::kUnreadable);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.contains(dir.filePath("NONE.RST")));
+    // A file that is no text says why.
+    const QString binary = put(QByteArray(64, '\0'), "BIN.RST");
+    run = runCommand(binary, F::Text, false);
+    EXPECT_EQ(run.status, ClassReportCommand::kUnreadable);
+    EXPECT_TRUE(run.err.contains(binary + ": ")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("non è un file di testo")) << run.err.toStdString();
 
     QByteArray bytes = rst::file({{"a", "6", {{"D", 1}}}, {"b", "7", {{"D", 1}}}});
     const QString cut = put(bytes.left(bytes.size() - 6), "CUT.RST");

@@ -205,7 +205,8 @@ TEST(Riepilogo, ADamagedRecordIsNamedAndTheRecordsBeforeItShown) {
 
     w->load(t.path("TEST/NONE.RST"));
     waitRead(w);
-    EXPECT_TRUE(notice->text().startsWith("File dei risultati non trovato o illeggibile"));
+    EXPECT_TRUE(notice->text().startsWith("Impossibile leggere il file dei risultati " +
+                                          t.path("TEST/NONE.RST") + ": "));
     EXPECT_EQ(child<QTableWidget>(w, "GridAllievi")->rowCount(), 0);
     EXPECT_FALSE(child<QPushButton>(w, "Command5")->isEnabled());
 }

@@ -208,6 +208,16 @@ TEST(StampaWindow, StudentWindowPrintsTheTestJustEnded) {
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(summaryOf("Bianchi Anna")));
     EXPECT_TRUE(pages[0].contains("domanda 3"));
+
+    // With results written, the window shows what the teacher chose: a
+    // record read keeps its student although the name box says otherwise.
+    t.app().state().WriteResults = 1;
+    setStudent(t, "Gialli Ugo", 2);
+    r->CaricaRisultati();
+    t.app().state().StudentName = "Allievo";
+    student->command2Click();
+    EXPECT_EQ(r->printHeader().student, "Gialli Ugo");
+    EXPECT_FALSE(pdfPages(t.path("Gialli Ugo.pdf")).isEmpty());
 }
 
 TEST(StampaWindow, AClosedResultsWindowIsNotRead) {
