@@ -13,6 +13,7 @@
 #include "review/riepilogo.h"
 #include "review/scelris.h"
 #include "sheet/frmexcel.h"
+#include "sheet/sheetcomponent.h"
 #include "sheet/sheetcontrol.h"
 #include "tableprint/stampa.h"
 

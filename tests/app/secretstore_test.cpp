@@ -1,6 +1,8 @@
 #include "app/secretstore.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,7 +29,11 @@ TEST(SecretStore, ChecksBothSecretsWithoutKeepingThemInClear) {
     QFile f(dir.filePath("Verifex.cfg"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray content = f.readAll();
-    EXPECT_FALSE(content.contains("0427"));
+    // The digits may turn up by chance inside the random hex of a salt or a
+    // hash; what must never be there is the secret as a field of its own.
+    const QStringList fields =
+        QString::fromLatin1(content).split(QRegularExpression(QStringLiteral("[=$\\s\"]")));
+    EXPECT_FALSE(fields.contains(QStringLiteral("0427")));
     EXPECT_FALSE(content.contains("=427"));
     EXPECT_FALSE(content.contains("=ok"));
     EXPECT_TRUE(content.contains("pbkdf2-sha256"));

@@ -1,7 +1,9 @@
 #include "sheet/sheetdocument.h"
 #include "sheet/workbook.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -28,6 +30,22 @@ struct Book {
     static CellRange range(const char* a1) { return *CellRange::parse(QString::fromLatin1(a1)); }
 };
 
+// A number as the sheet shows it in the system's locale: the expectations
+// below are written with "." for the decimal point and "," for groups.
+std::string localized(const char* number) {
+    const QLocale system = QLocale::system();
+    QString out;
+    for (const QChar ch : QString::fromLatin1(number)) {
+        if (ch == u'.')
+            out += system.decimalPoint();
+        else if (ch == u',')
+            out += system.groupSeparator();
+        else
+            out += ch;
+    }
+    return out.toStdString();
+}
+
 TEST(SheetDocument, TypesNumbersTextsAndFormulasAndRecalculates) {
     Book b;
     b.type("A1", "4");
@@ -37,14 +55,14 @@ TEST(SheetDocument, TypesNumbersTextsAndFormulasAndRecalculates) {
     b.type("B2", "=B1/0");
     EXPECT_EQ(b.book.sheet(0).cell(0, 0)->value, CellValue::ofNumber(4));
     EXPECT_EQ(b.book.sheet(0).cell(2, 0)->value, CellValue::ofText(QStringLiteral("testo")));
-    EXPECT_EQ(b.shown("B1"), "10.5");
+    EXPECT_EQ(b.shown("B1"), localized("10.5"));
     EXPECT_EQ(b.input("B1"), "=SUM(A1:A3)");
     EXPECT_EQ(b.shown("B2"), "#DIV/0!");
     b.type("C1", "=if(A1>3;\"a;b\";sum(A1;A2))"); // kept with "," and upper-case names
     EXPECT_EQ(b.input("C1"), "=IF(A1>3,\"a;b\",SUM(A1,A2))");
     EXPECT_EQ(b.shown("C1"), "a;b");
     b.type("A1", "1");
-    EXPECT_EQ(b.shown("B1"), "7.5");
+    EXPECT_EQ(b.shown("B1"), localized("7.5"));
     EXPECT_TRUE(b.doc.isModified());
 
     // A formula that does not read changes nothing.
@@ -78,7 +96,7 @@ TEST(SheetDocument, ShowsNumbersInTheirFormat) {
         EXPECT_EQ(
             SheetDocument::formatValue(CellValue::ofNumber(c.v), QString::fromLatin1(c.format))
                 .toStdString(),
-            c.shown)
+            localized(c.shown))
             << c.v << " " << c.format;
 }
 
