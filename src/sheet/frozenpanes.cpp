@@ -6,8 +6,9 @@
 #include <QTableView>
 #include <QTimer>
 
-FrozenPanes::FrozenPanes(QTableView* table) : QObject(table), m_table(table) {
-    m_table->viewport()->installEventFilter(this);
+FrozenPanes::FrozenPanes(QTableView* table)
+    : QObject(table), m_table(table), m_viewport(table->viewport()) {
+    m_viewport->installEventFilter(this);
     m_table->installEventFilter(this);
     connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this,
             &FrozenPanes::refreshLater);
@@ -157,7 +158,7 @@ void FrozenPanes::place() {
 }
 
 bool FrozenPanes::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == m_table || watched == m_table->viewport()) &&
+    if ((watched == m_table || watched == m_viewport) &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         place();
     return QObject::eventFilter(watched, event);

@@ -32,6 +32,9 @@ private:
     void place();
 
     QTableView* m_table;
+    // Kept apart: while the table is being destroyed it can no longer be
+    // asked for its viewport, yet events still reach the filter.
+    QObject* m_viewport;
     QTableView* m_top = nullptr;
     QTableView* m_left = nullptr;
     QTableView* m_corner = nullptr;
