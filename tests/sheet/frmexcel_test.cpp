@@ -475,7 +475,7 @@ TEST(FrmExcel, OpensAndSavesAsThePartSays) {
     EXPECT_EQ(e.shown(2, 1), "6");
 
     // A file that cannot be read: the message, and the workbook stays.
-    e.home.write("rotto.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rotto", 16));
+    e.home.write("rotto.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rotto", 14));
     ui.files.push_back(e.home.path("rotto.xls"));
     e.item("mnuFileOpen")->trigger();
     EXPECT_EQ(ui.messages().last(),
