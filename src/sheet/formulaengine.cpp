@@ -116,31 +116,31 @@ std::vector<CellKey> FormulaEngine::recalculate(CellSink& sink,
                                                 const std::vector<CellKey>& changed) {
     if (changed.size() > kManyChanges)
         return recalculateAll(sink);
-    std::vector<CellKey> seeds;
+    std::vector<CellKey> starts;
     for (const CellKey& c : changed) {
         if (m_formulas.count(c)) {
-            seeds.push_back(c);
+            starts.push_back(c);
             continue;
         }
         for (const auto& [cell, entry] : m_formulas)
             for (const FormulaArea& a : entry.areas)
                 if (a.contains(c)) {
-                    seeds.push_back(cell);
+                    starts.push_back(cell);
                     break;
                 }
     }
-    return run(sink, seeds);
+    return run(sink, starts);
 }
 
 std::vector<CellKey> FormulaEngine::recalculateAll(CellSink& sink) {
-    std::vector<CellKey> seeds;
-    seeds.reserve(m_formulas.size());
+    std::vector<CellKey> starts;
+    starts.reserve(m_formulas.size());
     for (const auto& [cell, entry] : m_formulas)
-        seeds.push_back(cell);
-    return run(sink, seeds);
+        starts.push_back(cell);
+    return run(sink, starts);
 }
 
-std::vector<CellKey> FormulaEngine::run(CellSink& sink, const std::vector<CellKey>& seeds) {
+std::vector<CellKey> FormulaEngine::run(CellSink& sink, const std::vector<CellKey>& starts) {
     buildGraph();
     static const std::vector<CellKey> kNone;
     auto dependantsOf = [&](const CellKey& k) -> const std::vector<CellKey>& {
@@ -148,10 +148,10 @@ std::vector<CellKey> FormulaEngine::run(CellSink& sink, const std::vector<CellKe
         return it == m_dependants.end() ? kNone : it->second;
     };
 
-    // Every formula that follows from the seeds.
+    // Every formula that follows from the cells that start it.
     std::vector<CellKey> affected;
     std::unordered_set<CellKey> seen;
-    for (const CellKey& s : seeds)
+    for (const CellKey& s : starts)
         if (seen.insert(s).second)
             affected.push_back(s);
     for (std::size_t i = 0; i < affected.size(); ++i)

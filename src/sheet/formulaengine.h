@@ -50,7 +50,7 @@ private:
         bool frozen = false; // keeps its value
     };
 
-    std::vector<CellKey> run(CellSink& sink, const std::vector<CellKey>& seeds);
+    std::vector<CellKey> run(CellSink& sink, const std::vector<CellKey>& starts);
     void buildGraph();
     void collectAreas(const FormulaNode& node, const CellKey& at, const CellSource& source,
                       int depth, std::vector<FormulaArea>* areas) const;
