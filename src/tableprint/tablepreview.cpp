@@ -11,11 +11,13 @@
 #include "tableprint/tableprinterror.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TablePreview::TablePreview(Ui& ui, QWidget* parent)
@@ -24,7 +26,16 @@ TablePreview::TablePreview(Ui& ui, QWidget* parent)
     setObjectName(QStringLiteral("TablePreview"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Anteprima di Stampa"));
-    resize(layout::px(9600), layout::px(12000));
+    // A page's width by most of its height, on the screen it opens on.
+    QSize size(layout::px(9600), layout::px(12000));
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        size = size.boundedTo(room.size() - QSize(40, 80));
+        setGeometry(
+            QRect(QPoint(), size).translated(room.center() - QRect(QPoint(), size).center()));
+    } else {
+        resize(size);
+    }
 
     auto* top = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
