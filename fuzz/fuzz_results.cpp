@@ -10,6 +10,7 @@
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzfiles::clear();
     const QString path = fuzzfiles::put(QStringLiteral("STORIA.RST"), data, size);
     QString out;
     QString err;

@@ -8,8 +8,8 @@ namespace fuzzfiles {
 
 QString folder() {
     static const QString dir = [] {
-        const QString base =
-            QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
+                                                                       : QDir::tempPath();
         const QString d = QStringLiteral("%1/verifex-fuzz-%2/").arg(base).arg(::getpid());
         QDir().mkpath(d);
         return d;
@@ -23,6 +23,12 @@ QString put(const QString& name, const uint8_t* data, size_t size) {
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(reinterpret_cast<const char*>(data), qint64(size));
     return path;
+}
+
+void clear() {
+    QDir dir(folder());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
 }
 
 } // namespace fuzzfiles

@@ -11,5 +11,9 @@ namespace fuzzfiles {
 QString folder();
 // Writes the bytes to folder() + name and returns the path.
 QString put(const QString& name, const uint8_t* data, size_t size);
+// Empties the folder: files an input made (results appended under the name
+// the input gave, earlier files kept aside) do not pile up from input to
+// input and slow the run.
+void clear();
 
 } // namespace fuzzfiles
