@@ -148,8 +148,9 @@ int SheetControl::pixelsForWidth(int width) const {
 
 void SheetControl::applySheetView() {
     const Worksheet& ws = m_book.sheet(activeSheet());
-    QFont f = QApplication::font();
-    f.setPointSizeF(std::max(1.0, 10.0 * ws.zoom / 100.0));
+    // The grid writes in the workbook's standard font, enlarged with the zoom.
+    QFont f(m_book.defaultFont.name);
+    f.setPointSizeF(std::max(1.0, m_book.defaultFont.pointSize() * ws.zoom / 100.0));
     m_table->setFont(f);
     m_model->setReadOnly(ws.protectedSheet);
     m_table->setEditTriggers(ws.protectedSheet ? QAbstractItemView::NoEditTriggers
@@ -238,7 +239,8 @@ bool SheetControl::editable() {
 
 int SheetControl::SelectionCount() const {
     const int n = int(m_table->selectionModel()->selection().size());
-    return std::max(n, 1);
+    // The active cell counts as selected; with neither, nothing is.
+    return n > 0 || m_table->currentIndex().isValid() ? std::max(n, 1) : 0;
 }
 
 RangeRef SheetControl::SelectionRange(int index) const {
@@ -645,12 +647,15 @@ bool SheetControl::changeSelectionFormat(const std::function<void(CellFormat&)>&
     for (int i = 0; i < SelectionCount(); ++i) {
         const RangeRef r = SelectionRange(i);
         // A whole row or column changes the cells in use only.
+        // A whole row or column of an empty sheet has no cell to change: it
+        // must not create millions of them.
         const auto used = ws.usedRange();
-        const int lastRow =
-            r.LastRow == kRows && used ? std::min(r.LastRow, used->lastRow + 1) : r.LastRow;
-        const int lastColumn = r.LastColumn == kColumns && used
-                                   ? std::min(r.LastColumn, used->lastColumn + 1)
-                                   : r.LastColumn;
+        const bool whole = r.LastRow == kRows || r.LastColumn == kColumns;
+        if (whole && !used)
+            continue;
+        const int lastRow = r.LastRow == kRows ? std::min(r.LastRow, used->lastRow + 1) : r.LastRow;
+        const int lastColumn =
+            r.LastColumn == kColumns ? std::min(r.LastColumn, used->lastColumn + 1) : r.LastColumn;
         for (int row = r.FirstRow; row <= lastRow; ++row)
             for (int c = r.FirstColumn; c <= lastColumn; ++c)
                 change(ws.cellAt(row - 1, c - 1).format);
@@ -667,3 +672,98 @@ bool SheetControl::setSelectionNumberFormat(const QString& format) {
 bool SheetControl::FormatFixed0() { return setSelectionNumberFormat(QStringLiteral("0")); }
 
 bool SheetControl::FormatFixed2() { return setSelectionNumberFormat(QStringLiteral("0.00")); }
+
+CellFormat SheetControl::activeFormat() const {
+    const SheetCell* c = m_book.sheet(activeSheet()).cell(ActiveRow() - 1, ActiveColumn() - 1);
+    return c ? c->format : CellFormat();
+}
+
+QString SheetControl::SelectionFontName() const { return activeFormat().font.name; }
+
+bool SheetControl::setSelectionFontName(const QString& name) {
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return false;
+    return changeSelectionFormat([&](CellFormat& f) { f.font.name = n; });
+}
+
+int SheetControl::SelectionFontSize() const { return qRound(activeFormat().font.pointSize()); }
+
+bool SheetControl::setSelectionFontSize(int points) {
+    // The file keeps sizes from 1 to 409 points.
+    if (points < 1 || points > 409)
+        return false;
+    return changeSelectionFormat([&](CellFormat& f) { f.font.setPointSize(points); });
+}
+
+bool SheetControl::SelectionBold() const { return activeFormat().font.bold; }
+bool SheetControl::setSelectionBold(bool on) {
+    return changeSelectionFormat([&](CellFormat& f) { f.font.bold = on; });
+}
+
+bool SheetControl::SelectionItalic() const { return activeFormat().font.italic; }
+bool SheetControl::setSelectionItalic(bool on) {
+    return changeSelectionFormat([&](CellFormat& f) { f.font.italic = on; });
+}
+
+bool SheetControl::SelectionUnderline() const { return activeFormat().font.underline; }
+bool SheetControl::setSelectionUnderline(bool on) {
+    return changeSelectionFormat([&](CellFormat& f) { f.font.underline = on; });
+}
+
+QColor SheetControl::SelectionTextColor() const { return activeFormat().font.color; }
+bool SheetControl::setSelectionTextColor(const QColor& color) {
+    return changeSelectionFormat([&](CellFormat& f) { f.font.color = color; });
+}
+
+int SheetControl::SelectionAlignment() const {
+    switch (activeFormat().horizontal) {
+    case CellFormat::HAlign::General:
+        return 1;
+    case CellFormat::HAlign::Left:
+        return 2;
+    case CellFormat::HAlign::Center:
+        return 3;
+    case CellFormat::HAlign::Right:
+        return 4;
+    case CellFormat::HAlign::Fill:
+        return 5;
+    case CellFormat::HAlign::Justify:
+        return 6;
+    case CellFormat::HAlign::CenterAcross:
+        return 7;
+    }
+    return 1;
+}
+
+bool SheetControl::setSelectionAlignment(int code) {
+    if (code < 1 || code > 7)
+        return false;
+    const auto a = CellFormat::HAlign(code - 1);
+    return changeSelectionFormat([&](CellFormat& f) { f.horizontal = a; });
+}
+
+bool SheetControl::pasteFormats() {
+    if (!m_clip || m_clip->rows <= 0 || m_clip->columns <= 0 || !editable())
+        return false;
+    Worksheet& ws = m_book.sheet(activeSheet());
+    const CellRange at = range0();
+    // Whole lines go by the cells in use, as formatting does.
+    const auto used = ws.usedRange();
+    const int lastRow =
+        at.lastRow >= kRows - 1 ? (used ? std::min(at.lastRow, used->lastRow) : -1) : at.lastRow;
+    const int lastColumn = at.lastColumn >= kColumns - 1
+                               ? (used ? std::min(at.lastColumn, used->lastColumn) : -1)
+                               : at.lastColumn;
+    const SheetDocument::Clip& clip = *m_clip;
+    for (int r = at.firstRow; r <= lastRow; ++r)
+        for (int c = at.firstColumn; c <= lastColumn; ++c) {
+            const auto& from =
+                clip.cells[std::size_t(((r - at.firstRow) % clip.rows) * clip.columns +
+                                       (c - at.firstColumn) % clip.columns)];
+            ws.cellAt(r, c).format = from ? from->format : CellFormat();
+        }
+    m_doc->markModified();
+    emit m_doc->cellsChanged(activeSheet());
+    return true;
+}

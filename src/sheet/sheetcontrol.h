@@ -114,6 +114,30 @@ public:
     bool SheetProtected() const;
     void setSheetProtected(bool on);
 
+    // The format of the selection, read from the active cell and written to
+    // every selected cell. Font sizes are in points, both ways. Alignment
+    // codes: 1 general, 2 left, 3 centre, 4 right, 7 centre across.
+    QString SelectionFontName() const;
+    bool setSelectionFontName(const QString& name);
+    int SelectionFontSize() const;
+    bool setSelectionFontSize(int points);
+    bool SelectionBold() const;
+    bool setSelectionBold(bool on);
+    bool SelectionItalic() const;
+    bool setSelectionItalic(bool on);
+    bool SelectionUnderline() const;
+    bool setSelectionUnderline(bool on);
+    QColor SelectionTextColor() const; // invalid: automatic
+    bool setSelectionTextColor(const QColor& color);
+    int SelectionAlignment() const;
+    bool setSelectionAlignment(int code);
+    // The format of the active cell (the standard one when it has none).
+    CellFormat activeFormat() const;
+
+    // The format painter: gives the selected cells the formats of the cells
+    // last copied, repeated over the selection. False when nothing was copied.
+    bool pasteFormats();
+
     // Number formats "0" and "0.00" for the selected cells.
     bool FormatFixed0();
     bool FormatFixed2();
@@ -129,8 +153,12 @@ public:
     // Drawing objects come with the drawing tools; until then a sheet has none.
     int SelectedObjectCount() const { return 0; }
     std::optional<int> FirstObjectId() const { return std::nullopt; }
+    int SelectedObjectId(int) const { return 0; }
+    int ObjectType(int) const { return 0; }
     int DrawingMode() const { return m_drawingMode; }
     void setDrawingMode(int mode) { m_drawingMode = mode; }
+    int PolygonEditMode() const { return m_polygonEditMode; }
+    void setPolygonEditMode(int mode) { m_polygonEditMode = mode ? 1 : 0; }
 
     // Shows a message through the program's Ui.
     void tell(const QString& text);
@@ -163,6 +191,7 @@ private:
     FrozenPanes* m_frozen = nullptr;
     std::optional<SheetDocument::Clip> m_clip;
     int m_drawingMode = 0;
+    int m_polygonEditMode = 0;
     // Where the frozen panes begin, by sheet (the counts live in the sheet).
     std::map<int, std::pair<int, int>> m_freezeFirst;
     bool m_rebuildingTabs = false;

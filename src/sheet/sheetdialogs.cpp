@@ -130,21 +130,26 @@ void ShowDefineNameDialog(SheetControl& ss) {
 }
 
 void ShowDefaultFontDialog(SheetControl& ss) {
-    // The standard font is the one of every cell that has no font of its own.
-    FormatCellsDialog d(CellFormat(), true, &ss);
+    // The standard font is the workbook's; the cells written in it follow it.
+    CellFormat standard;
+    standard.font = ss.book().defaultFont;
+    FormatCellsDialog d(standard, true, &ss);
     if (d.exec() != QDialog::Accepted)
         return;
-    const CellFormat standard;
+    CellFormat chosen = standard;
+    d.applyTo(chosen);
+    chosen.font.color = standard.font.color;
     for (Worksheet& ws : ss.book().sheets) {
         std::vector<quint32> keys;
         for (const auto& [key, cell] : ws.cells())
             if (cell.format.font == standard.font)
                 keys.push_back(key);
         for (quint32 key : keys)
-            d.applyTo(ws.cellAt(Worksheet::rowOf(key), Worksheet::columnOf(key)).format);
+            ws.cellAt(Worksheet::rowOf(key), Worksheet::columnOf(key)).format.font = chosen.font;
     }
+    ss.book().defaultFont = chosen.font;
     ss.document().markModified();
-    ss.document().reset();
+    ss.document().reset(); // the views start again, in the new font
 }
 
 void ShowColumnWidthDialog(SheetControl& ss) {

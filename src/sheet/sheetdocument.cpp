@@ -87,6 +87,8 @@ bool SheetDocument::setInput(int sheet, int row, int column, const QString& text
                 *error = why;
             return false;
         }
+        if (!ws.cell(row, column))
+            ws.cellAt(row, column).format.font = m_book.defaultFont;
         SheetCell& c = ws.cellAt(row, column);
         c.formula = formula;
         m_engine.setFormula(key, formula, m_cells);
@@ -94,11 +96,15 @@ bool SheetDocument::setInput(int sheet, int row, int column, const QString& text
         m_engine.removeFormula(key);
         const SheetCell* old = ws.cell(row, column);
         if (text.isEmpty()) {
-            if (old && old->format == CellFormat())
+            CellFormat standard;
+            standard.font = m_book.defaultFont;
+            if (old && (old->format == CellFormat() || old->format == standard))
                 ws.clearCell(row, column);
             else if (old)
                 ws.setValue(row, column, CellValue());
         } else {
+            if (!old) // a new cell is written in the standard font
+                ws.cellAt(row, column).format.font = m_book.defaultFont;
             ws.setValue(row, column, parseValue(text));
         }
     }

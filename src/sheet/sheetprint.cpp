@@ -58,6 +58,13 @@ int render(SheetControl& ss, QPrinter& printer) {
     if (!painter.isActive())
         return 0;
     const double toDevice = printer.resolution() / 72.0;
+    // The painter already works in points: a font's size must not be scaled
+    // a second time by the printer's resolution.
+    const auto pointFont = [toDevice](const QString& name, double points) {
+        QFont f(name);
+        f.setPointSizeF(points / toDevice);
+        return f;
+    };
     int number = 0;
     for (const SheetPage& page : pages) {
         if (number > 0)
@@ -65,9 +72,7 @@ int render(SheetControl& ss, QPrinter& printer) {
         ++number;
         painter.resetTransform();
         painter.scale(toDevice, toDevice);
-        QFont headFont(QStringLiteral("Arial"));
-        headFont.setPointSizeF(10);
-        painter.setFont(headFont);
+        painter.setFont(pointFont(ss.book().defaultFont.name, 10));
         const QString head = heading(ws.pageHeader, number, int(pages.size()));
         if (!head.isEmpty())
             painter.drawText(QRectF(0, 0, paper.width(), headRoom), Qt::AlignCenter, head);
@@ -90,8 +95,7 @@ int render(SheetControl& ss, QPrinter& printer) {
                 }
                 if (const SheetCell* sc = ws.cell(r, c)) {
                     const QString text = ss.document().displayText(ss.activeSheet(), r, c);
-                    QFont f(sc->format.font.name);
-                    f.setPointSizeF(sc->format.font.pointSize());
+                    QFont f = pointFont(sc->format.font.name, sc->format.font.pointSize());
                     f.setBold(sc->format.font.bold);
                     f.setItalic(sc->format.font.italic);
                     f.setUnderline(sc->format.font.underline);
@@ -114,7 +118,16 @@ int render(SheetControl& ss, QPrinter& printer) {
                         align |= sc->value.type == CellValue::Type::Number ? Qt::AlignRight
                                                                            : Qt::AlignLeft;
                     }
-                    painter.drawText(cell.adjusted(2, 0, -2, 0), align, text);
+                    QRectF area = cell;
+                    if (sc->format.horizontal == CellFormat::HAlign::CenterAcross) {
+                        // Over the empty cells of the run that are on this page.
+                        const int last = ws.centreAcrossLast(r, c);
+                        for (int k = c + 1; k <= last; ++k)
+                            if (std::find(page.columns.begin(), page.columns.end(), k) !=
+                                page.columns.end())
+                                area.setRight(area.right() + sheetpagelayout::columnPoints(ws, k));
+                    }
+                    painter.drawText(area.adjusted(2, 0, -2, 0), align, text);
                 }
                 x += w;
             }

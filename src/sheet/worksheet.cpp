@@ -34,6 +34,22 @@ void Worksheet::clearCell(int row, int column) {
 
 void Worksheet::clear() { *this = Worksheet(m_name); }
 
+int Worksheet::centreAcrossLast(int row, int column) const {
+    const SheetCell* c = cell(row, column);
+    if (!c || c->format.horizontal != CellFormat::HAlign::CenterAcross ||
+        (c->value.isEmpty() && !c->isFormula()))
+        return column;
+    int last = column;
+    while (last + 1 < kMaxColumns) {
+        const SheetCell* next = cell(row, last + 1);
+        if (!next || next->format.horizontal != CellFormat::HAlign::CenterAcross ||
+            !next->value.isEmpty() || next->isFormula())
+            break;
+        ++last;
+    }
+    return last;
+}
+
 std::optional<CellRange> Worksheet::usedRange() const {
     if (m_cells.empty())
         return std::nullopt;

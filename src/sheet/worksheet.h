@@ -79,6 +79,11 @@ public:
     static int rowOf(quint32 key) { return int(key / kMaxColumns); }
     static int columnOf(quint32 key) { return int(key % kMaxColumns); }
 
+    // A cell centred across the selection spreads over the empty cells to its
+    // right that are centred across too: the last column of that run (the
+    // cell's own column when it does not spread).
+    int centreAcrossLast(int row, int column) const;
+
     // The smallest block that holds every cell set; nothing for an empty sheet.
     std::optional<CellRange> usedRange() const;
 

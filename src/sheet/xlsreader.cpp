@@ -684,6 +684,10 @@ Workbook BookReader::run() {
         m_xfs[i].numberFormat = text.isEmpty() ? QStringLiteral("General") : text;
     }
 
+    if (!m_fonts.empty()) {
+        m_book.defaultFont = m_fonts[0].font;
+        m_book.defaultFont.color = color(m_fonts[0].color);
+    }
     m_book.sheets.clear();
     for (const Sheet& s : m_sheets)
         m_book.sheets.emplace_back(s.name);

@@ -170,9 +170,11 @@ QByteArray f64(double v) {
 // and strings.
 class Tables {
 public:
-    Tables() {
-        m_fonts.push_back(CellFont{});
-        m_formats.push_back(CellFormat{});
+    explicit Tables(const CellFont& standard) {
+        m_fonts.push_back(standard);
+        CellFormat normal;
+        normal.font = standard;
+        m_formats.push_back(normal);
         for (int i = 0; i < kPaletteSize; ++i)
             m_palette[i] = defaultPaletteColor(8 + i);
     }
@@ -318,7 +320,7 @@ void Tables::writeFontsFormatsXfs(Stream& out) {
         out.record(kXf, b);
     };
     for (int i = 0; i < 15; ++i)
-        xfRecord(0, 0, true, CellFormat{});
+        xfRecord(0, 0, true, m_formats[0]);
     for (std::size_t k = 0; k < m_formats.size(); ++k)
         xfRecord(xfFont[k], xfFormat[k], false, m_formats[k]);
 
@@ -374,7 +376,7 @@ CellValue valueOf(const SheetCell& c) { return c.value; }
 
 QByteArray XlsWriter::toBytes() {
     m_warnings.clear();
-    Tables tables;
+    Tables tables(m_book.defaultFont);
     const int sheetCount = std::max(1, m_book.sheetCount());
 
     // Names: the workbook's own first, then the built-in ones of each sheet.
