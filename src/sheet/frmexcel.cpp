@@ -460,6 +460,11 @@ void FrmExcel::buildBars() {
     m_timer1->setInterval(500);
     connect(m_timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     m_timer1->start();
+    connect(m_ss, &SheetControl::objectDrawn, this, [this] {
+        // The drawing mode is over: its button goes up.
+        for (int p = 3; p <= m_tlbDraw->count(); ++p)
+            m_tlbDraw->setValue(p, 0);
+    });
     connect(m_ss, &SheetControl::selectionChanged, this,
             [this] { guarded([this] { selectionMoved(); }); });
     m_ss->table()->viewport()->installEventFilter(this);
@@ -866,6 +871,9 @@ void FrmExcel::mnuEditClick() {
         for (const char* n : {"mnuEditPolygonPoints", "mnuEditFind", "mnuEditReplace",
                               "mnuEditSort", "mnuEditCopyCellFormat"})
             item(QString::fromLatin1(n))->setEnabled(false);
+        if (objects == 1)
+            item(QStringLiteral("mnuEditPolygonPoints"))
+                ->setEnabled(m_ss->ObjectType(m_ss->SelectedObjectId(0)) == 8);
         return;
     }
     item(QStringLiteral("mnuEditSelectAllObjects"))->setEnabled(sheetHasObjects);
@@ -964,8 +972,11 @@ void FrmExcel::editPolygonPoints() {
 }
 
 void FrmExcel::editSelectAllObjects() {
-    if (!m_ss->FirstObjectId())
+    std::optional<int> id = m_ss->FirstObjectId();
+    if (!id || !m_ss->SelectObject(*id))
         return; // no object on the sheet
+    while ((id = m_ss->NextObjectId(*id)) && m_ss->AddObjectToSelection(*id)) {
+    }
 }
 
 // View ----------------------------------------------------------------------------
@@ -1105,13 +1116,18 @@ void FrmExcel::formatDefaultFont() {
     mod_excel::RefreshFormatButtons(*this);
 }
 
-void FrmExcel::formatObject() { item(QStringLiteral("mnuFormatObject"))->setEnabled(false); }
+void FrmExcel::formatObject() {
+    sheetdialogs::ShowFormatObjectDialog(*m_ss, kAll);
+    item(QStringLiteral("mnuFormatObject"))->setEnabled(false);
+}
 
 void FrmExcel::formatBringToFront() {
+    m_ss->BringObjectsToFront();
     item(QStringLiteral("mnuFormatBringToFront"))->setEnabled(false);
 }
 
 void FrmExcel::formatSendToBack() {
+    m_ss->SendObjectsToBack();
     item(QStringLiteral("mnuFormatSendToBack"))->setEnabled(false);
 }
 

@@ -1,6 +1,7 @@
 #include "sheet/sheetcontrol.h"
 
 #include "core/ui.h"
+#include "sheet/drawinglayer.h"
 #include "sheet/formulalexer.h"
 #include "sheet/frozenpanes.h"
 #include "sheet/sheetmodel.h"
@@ -89,6 +90,8 @@ SheetControl::SheetControl(Workbook& book, Ui& ui, QWidget* parent)
 
     // The table keeps its selection model for the whole life of the control.
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (m_layer) // going to a cell leaves the objects
+            m_layer->clearSelection();
         refreshFormulaBar();
         emit selectionChanged();
     });
@@ -96,6 +99,14 @@ SheetControl::SheetControl(Workbook& book, Ui& ui, QWidget* parent)
             &SheetControl::selectionChanged);
     m_table->setTextElideMode(Qt::ElideNone);
     m_frozen = new FrozenPanes(m_table);
+    m_layer = new DrawingLayer(*this, m_table);
+    connect(m_layer, &DrawingLayer::drawn, this, [this](int id) {
+        m_drawingMode = 0;
+        emit objectDrawn(id);
+    });
+    connect(m_layer, &DrawingLayer::selectionChanged, this, &SheetControl::selectionChanged);
+    connect(m_doc.get(), &SheetDocument::structureChanged, m_layer, &DrawingLayer::prune);
+    connect(m_doc.get(), &SheetDocument::cellsChanged, m_layer, qOverload<>(&QWidget::update));
 
     rebuildTabs();
     setActiveSheet(m_book.activeSheet);
@@ -106,6 +117,7 @@ SheetControl::~SheetControl() = default;
 
 void SheetControl::workbookReplaced() {
     m_clip.reset();
+    m_layer->clearSelection();
     m_freezeFirst.clear();
     m_doc->reset();
     setActiveSheet(m_book.activeSheet);
@@ -116,6 +128,8 @@ int SheetControl::activeSheet() const { return m_model->sheet(); }
 
 void SheetControl::setActiveSheet(int sheet) {
     sheet = std::clamp(sheet, 0, m_book.sheetCount() - 1);
+    if (m_layer && m_model->sheet() != sheet)
+        m_layer->clearSelection();
     m_book.activeSheet = sheet;
     if (m_model->sheet() != sheet)
         m_model->setSheet(sheet);
@@ -238,6 +252,8 @@ bool SheetControl::editable() {
 // Selection --------------------------------------------------------------
 
 int SheetControl::SelectionCount() const {
+    if (SelectedObjectCount() > 0)
+        return 0; // objects are selected, not cells
     const int n = int(m_table->selectionModel()->selection().size());
     // The active cell counts as selected; with neither, nothing is.
     return n > 0 || m_table->currentIndex().isValid() ? std::max(n, 1) : 0;
@@ -428,6 +444,8 @@ bool SheetControl::FillRight() {
 bool SheetControl::ClearSelection(int kind) {
     if (kind < 1 || kind > 3 || !editable())
         return false;
+    if (SelectedObjectCount() > 0)
+        return deleteSelectedObjects(); // the objects are the selection
     for (int i = 0; i < SelectionCount(); ++i) {
         const RangeRef r = SelectionRange(i);
         m_doc->clear(activeSheet(),
@@ -766,4 +784,168 @@ bool SheetControl::pasteFormats() {
     m_doc->markModified();
     emit m_doc->cellsChanged(activeSheet());
     return true;
+}
+
+// Drawing objects ---------------------------------------------------------------
+
+int SheetControl::SelectedObjectCount() const {
+    return m_layer ? int(m_layer->selected().size()) : 0;
+}
+
+int SheetControl::SelectedObjectId(int index) const {
+    int id = 0;
+    GetSelectedObject(index, id);
+    return id;
+}
+
+bool SheetControl::GetSelectedObject(int index, int& id) const {
+    if (!m_layer || index < 0 || index >= SelectedObjectCount())
+        return false;
+    id = m_layer->selected()[std::size_t(index)];
+    return true;
+}
+
+int SheetControl::ObjectType(int id) const {
+    const DrawingObject* o = m_book.sheet(activeSheet()).object(id);
+    return o ? o->kind : 0;
+}
+
+std::optional<int> SheetControl::FirstObjectId() const {
+    const auto& objects = m_book.sheet(activeSheet()).objects;
+    if (objects.empty())
+        return std::nullopt;
+    return objects.front().id;
+}
+
+std::optional<int> SheetControl::NextObjectId(int id) const {
+    const auto& objects = m_book.sheet(activeSheet()).objects;
+    for (std::size_t i = 0; i + 1 < objects.size(); ++i)
+        if (objects[i].id == id)
+            return objects[i + 1].id;
+    return std::nullopt;
+}
+
+bool SheetControl::SelectObject(int id) {
+    if (!m_book.sheet(activeSheet()).object(id))
+        return false;
+    m_layer->select(id, false);
+    return true;
+}
+
+bool SheetControl::AddObjectToSelection(int id) {
+    if (!m_book.sheet(activeSheet()).object(id))
+        return false;
+    m_layer->select(id, true);
+    return true;
+}
+
+void SheetControl::clearObjectSelection() { m_layer->clearSelection(); }
+
+namespace {
+
+// Moves the selected objects to the front (or the back), keeping their order.
+void reorder(std::vector<DrawingObject>& objects, const std::vector<int>& ids, bool front) {
+    auto isSelected = [&](const DrawingObject& o) {
+        return std::find(ids.begin(), ids.end(), o.id) != ids.end();
+    };
+    if (front)
+        std::stable_partition(objects.begin(), objects.end(),
+                              [&](const DrawingObject& o) { return !isSelected(o); });
+    else
+        std::stable_partition(objects.begin(), objects.end(), isSelected);
+}
+
+} // namespace
+
+bool SheetControl::BringObjectsToFront() {
+    if (SelectedObjectCount() == 0 || !editable())
+        return false;
+    reorder(m_book.sheet(activeSheet()).objects, m_layer->selected(), true);
+    objectsChanged();
+    return true;
+}
+
+bool SheetControl::SendObjectsToBack() {
+    if (SelectedObjectCount() == 0 || !editable())
+        return false;
+    reorder(m_book.sheet(activeSheet()).objects, m_layer->selected(), false);
+    objectsChanged();
+    return true;
+}
+
+bool SheetControl::deleteSelectedObjects() {
+    if (SelectedObjectCount() == 0 || !editable())
+        return false;
+    const std::vector<int> ids = m_layer->selected();
+    std::erase_if(m_book.sheet(activeSheet()).objects, [&](const DrawingObject& o) {
+        return std::find(ids.begin(), ids.end(), o.id) != ids.end();
+    });
+    m_layer->prune();
+    objectsChanged();
+    return true;
+}
+
+int SheetControl::addObject(const DrawingObject& object) {
+    const int id = m_book.sheet(activeSheet()).addObject(object);
+    objectsChanged();
+    return id;
+}
+
+void SheetControl::prepareNewObject(DrawingObject& o) const {
+    const Worksheet& ws = m_book.sheet(activeSheet());
+    int same = 1;
+    for (const DrawingObject& other : ws.objects)
+        if (other.kind == o.kind)
+            ++same;
+    if (o.kind == DrawingObject::Button)
+        o.text = QStringLiteral("Pulsante %1").arg(same);
+    else if (o.kind == DrawingObject::CheckBox)
+        o.text = QStringLiteral("Casella %1").arg(same);
+    if (o.kind == DrawingObject::Chart || o.kind == DrawingObject::DropDown) {
+        // The selected cells, those in use for whole lines.
+        CellRange r = range0();
+        if (const auto used = ws.usedRange()) {
+            r.lastRow = std::min(r.lastRow, std::max(used->lastRow, r.firstRow));
+            r.lastColumn = std::min(r.lastColumn, std::max(used->lastColumn, r.firstColumn));
+        }
+        o.source = r;
+    }
+    if (o.kind == DrawingObject::Rectangle || o.kind == DrawingObject::Oval ||
+        o.kind == DrawingObject::Polygon)
+        o.fillColor = QColor(Qt::white);
+}
+
+void SheetControl::objectsChanged() {
+    m_doc->markModified();
+    m_layer->update();
+}
+
+drawingpainter::Content SheetControl::objectContent(const DrawingObject& o) const {
+    drawingpainter::Content c;
+    if (!o.source)
+        return c;
+    const Worksheet& ws = m_book.sheet(activeSheet());
+    const CellRange& r = *o.source;
+    // Only the cells the sheet has: a whole column costs nothing more.
+    for (auto it = ws.cells().lower_bound(Worksheet::key(r.firstRow, 0));
+         it != ws.cells().end() && Worksheet::rowOf(it->first) <= r.lastRow; ++it) {
+        const int col = Worksheet::columnOf(it->first);
+        if (col < r.firstColumn || col > r.lastColumn)
+            continue;
+        if (o.kind == DrawingObject::Chart) {
+            if (it->second.value.type == CellValue::Type::Number)
+                c.values.push_back(it->second.value.number);
+        } else {
+            c.labels << m_doc->displayText(activeSheet(), Worksheet::rowOf(it->first), col);
+        }
+        if (c.values.size() > 200 || c.labels.size() > 200)
+            break;
+    }
+    return c;
+}
+
+void SheetControl::setDrawingMode(int mode) {
+    m_drawingMode = mode;
+    if (mode != 0)
+        m_layer->clearSelection();
 }

@@ -1,8 +1,10 @@
 #include "sheet/sheetdialogs.h"
 
+#include "core/ui.h"
 #include "sheet/definenamedialog.h"
 #include "sheet/finddialog.h"
 #include "sheet/formatcellsdialog.h"
+#include "sheet/formatobjectdialog.h"
 #include "sheet/gotodialog.h"
 #include "sheet/pagesetupdialog.h"
 #include "sheet/sheetcontrol.h"
@@ -234,5 +236,28 @@ void sheetValues(SheetControl& ss, bool forOptions) {
 void ShowOptionsDialog(SheetControl& ss, int) { sheetValues(ss, true); }
 
 void ShowSheetPropertiesDialog(SheetControl& ss, int, bool) { sheetValues(ss, false); }
+
+void ShowFormatObjectDialog(SheetControl& ss, int) {
+    Worksheet& ws = active(ss);
+    const DrawingObject* first = ws.object(ss.SelectedObjectId(0));
+    if (!first)
+        return;
+    FormatObjectDialog d(
+        *first, [&ss](const QColor& c) { return ss.ui().colorDialog(c); }, &ss);
+    if (d.exec() != QDialog::Accepted)
+        return;
+    for (int i = 0; i < ss.SelectedObjectCount(); ++i) {
+        DrawingObject* o = ws.object(ss.SelectedObjectId(i));
+        // Objects of other kinds keep what the dialog does not show for them.
+        if (!o || o->kind != first->kind)
+            continue;
+        QString why;
+        if (!d.applyTo(*o, &why)) {
+            ss.tell(why);
+            return;
+        }
+    }
+    ss.objectsChanged();
+}
 
 } // namespace sheetdialogs

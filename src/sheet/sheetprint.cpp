@@ -1,6 +1,7 @@
 #include "sheet/sheetprint.h"
 
 #include "core/ui.h"
+#include "sheet/drawingpainter.h"
 #include "sheet/sheetcontrol.h"
 #include "sheet/sheetpagelayout.h"
 #include "sheet/workbook.h"
@@ -9,6 +10,9 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <cmath>
+#include <functional>
+#include <optional>
 
 namespace sheetprint {
 
@@ -41,6 +45,63 @@ QString heading(const QString& text, int page, int pages) {
         out += text[i];
     }
     return out;
+}
+
+// Where a column (row) position in cells falls on the page, in points from
+// the page's first line; nothing for a line that is not on the page.
+std::optional<double> along(const std::vector<int>& lines, double pos,
+                            const std::function<double(int)>& size) {
+    if (lines.empty())
+        return std::nullopt;
+    const int k = int(std::floor(pos));
+    const double part = pos - k;
+    double at = 0;
+    for (int line : lines) {
+        if (line == k)
+            return at + part * size(line);
+        at += size(line);
+    }
+    if (k > lines.back()) {
+        for (int l = lines.back() + 1; l < k; ++l)
+            at += size(l);
+        return at + part * size(k);
+    }
+    if (k < lines.front()) {
+        at = 0;
+        for (int l = k; l < lines.front(); ++l)
+            at -= size(l);
+        return at + part * size(k);
+    }
+    return std::nullopt;
+}
+
+void drawObjects(QPainter& painter, SheetControl& ss, const Worksheet& ws, const SheetPage& page,
+                 const QFont& font) {
+    auto width = [&ws](int c) { return sheetpagelayout::columnPoints(ws, c); };
+    auto height = [&ws](int r) { return sheetpagelayout::rowPoints(ws, r); };
+    double pageWidth = 0;
+    double pageHeight = 0;
+    for (int c : page.columns)
+        pageWidth += width(c);
+    for (int r : page.rows)
+        pageHeight += height(r);
+    const QRectF area(0, 0, pageWidth, pageHeight);
+    painter.save();
+    painter.setClipRect(area);
+    painter.setFont(font);
+    for (const DrawingObject& o : ws.objects) {
+        const auto x1 = along(page.columns, o.left, width);
+        const auto x2 = along(page.columns, o.right, width);
+        const auto y1 = along(page.rows, o.top, height);
+        const auto y2 = along(page.rows, o.bottom, height);
+        if (!x1 || !x2 || !y1 || !y2)
+            continue;
+        const QRectF box(QPointF(*x1, *y1), QPointF(*x2, *y2));
+        if (!box.intersects(area) && !(box.width() == 0 || box.height() == 0))
+            continue;
+        drawingpainter::paint(painter, o, box, ss.objectContent(o));
+    }
+    painter.restore();
 }
 
 } // namespace
@@ -133,13 +194,14 @@ int render(SheetControl& ss, QPrinter& printer) {
             }
             y += h;
         }
+        drawObjects(painter, ss, ws, page, pointFont(ss.book().defaultFont.name, 8));
     }
     return number;
 }
 
 bool PrintSheet(SheetControl& ss, bool showDialog) {
     const Worksheet& ws = ss.book().sheet(ss.activeSheet());
-    if (!ws.printArea && !ws.usedRange()) {
+    if (!ws.printArea && !ws.printedRange()) {
         ss.tell(QStringLiteral("Il foglio è vuoto: non c'è niente da stampare."));
         return false;
     }
@@ -152,7 +214,7 @@ bool PrintSheet(SheetControl& ss, bool showDialog) {
 
 void ShowPrintPreview(SheetControl& ss) {
     const Worksheet& ws = ss.book().sheet(ss.activeSheet());
-    if (!ws.printArea && !ws.usedRange()) {
+    if (!ws.printArea && !ws.printedRange()) {
         ss.tell(QStringLiteral("Il foglio è vuoto: non c'è niente da stampare."));
         return;
     }
