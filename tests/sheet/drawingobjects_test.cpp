@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -257,4 +258,132 @@ TEST(DrawingObjects, AChartShowsTheSelectedCellsAndPrints) {
                 ++blue;
         }
     EXPECT_GT(blue, 50);
+}
+
+namespace {
+
+Workbook bookWithObjects() {
+    Workbook book;
+    Worksheet& ws = book.sheet(0);
+    ws.setValue(0, 0, CellValue::ofNumber(4));
+    ws.setValue(1, 0, CellValue::ofNumber(9));
+    DrawingObject line;
+    line.kind = DrawingObject::Line;
+    line.left = 1.25;
+    line.top = 2.5;
+    line.right = 3.75;
+    line.bottom = 6.25;
+    line.flipH = true;
+    line.lineColor = QColor(0x12, 0x34, 0x56);
+    line.lineWidth = 3;
+    ws.addObject(line);
+    DrawingObject rect = line;
+    rect.kind = DrawingObject::Rectangle;
+    rect.flipH = false;
+    rect.fillColor = QColor(Qt::yellow);
+    rect.lineWidth = 1;
+    ws.addObject(rect);
+    DrawingObject oval = rect;
+    oval.kind = DrawingObject::Oval;
+    oval.fillColor = QColor();
+    ws.addObject(oval);
+    DrawingObject arc = line;
+    arc.kind = DrawingObject::Arc;
+    arc.flipV = true;
+    ws.addObject(arc);
+    DrawingObject poly = rect;
+    poly.kind = DrawingObject::Polygon;
+    poly.points = {QPointF(0, 1), QPointF(0.5, 0), QPointF(1, 1)};
+    ws.addObject(poly);
+    DrawingObject button;
+    button.kind = DrawingObject::Button;
+    button.left = 5;
+    button.right = 6.5;
+    button.top = 1;
+    button.bottom = 2;
+    button.text = QStringLiteral("Calcola la media");
+    ws.addObject(button);
+    DrawingObject box = button;
+    box.kind = DrawingObject::CheckBox;
+    box.text = QStringLiteral("Già corretto ✓");
+    box.checked = true;
+    ws.addObject(box);
+    DrawingObject chart;
+    chart.kind = DrawingObject::Chart;
+    chart.left = 2;
+    chart.right = 8;
+    chart.top = 10;
+    chart.bottom = 20;
+    chart.source = CellRange{0, 0, 1, 0};
+    ws.addObject(chart);
+    DrawingObject list = chart;
+    list.kind = DrawingObject::DropDown;
+    list.top = 21;
+    list.bottom = 22;
+    ws.addObject(list);
+    book.addSheet(); // a sheet without objects between
+    Worksheet& third = book.addSheet();
+    third.addObject(rect);
+    return book;
+}
+
+} // namespace
+
+TEST(DrawingObjects, KeptInXlsFilesThatOthersRead) {
+    TestHome home;
+    const Workbook book = bookWithObjects();
+    const QString file = home.path(QStringLiteral("disegni.xls"));
+    QString why;
+    ASSERT_TRUE(workbookfile::write(book, file, 11, &why)) << why.toStdString();
+    Workbook back;
+    int type = 0;
+    ASSERT_TRUE(workbookfile::read(file, &back, &type, &why)) << why.toStdString();
+    for (int s : {0, 1, 2}) {
+        const auto& a = book.sheet(s).objects;
+        const auto& b = back.sheet(s).objects;
+        ASSERT_EQ(a.size(), b.size()) << s;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            DrawingObject expected = a[i];
+            const DrawingObject& got = b[i];
+            // Corners go by 1/1024 of a column and 1/256 of a row.
+            EXPECT_NEAR(got.left, expected.left, 1.0 / 1024) << i;
+            EXPECT_NEAR(got.right, expected.right, 1.0 / 1024) << i;
+            EXPECT_NEAR(got.top, expected.top, 1.0 / 256) << i;
+            EXPECT_NEAR(got.bottom, expected.bottom, 1.0 / 256) << i;
+            for (std::size_t k = 0; k < got.points.size() && k < expected.points.size(); ++k) {
+                EXPECT_NEAR(got.points[k].x(), expected.points[k].x(), 1e-4);
+                EXPECT_NEAR(got.points[k].y(), expected.points[k].y(), 1e-4);
+            }
+            expected.left = got.left;
+            expected.right = got.right;
+            expected.top = got.top;
+            expected.bottom = got.bottom;
+            expected.points = got.points;
+            EXPECT_EQ(got, expected) << "object " << i << " kind " << expected.kind;
+        }
+    }
+    // The cells are still there for the other readers, which take the drawings in their stride.
+    const QStringList x = oracle::xlrd(file);
+    ASSERT_FALSE(x.isEmpty());
+    EXPECT_FALSE(x.first().startsWith(u"FAILED")) << x.first().toStdString();
+    EXPECT_TRUE(x.contains(QStringLiteral("cell\t1\t0\tnumber\t9.0")))
+        << x.join(u'\n').toStdString();
+    const QStringList p = oracle::parseExcel(file);
+    ASSERT_FALSE(p.isEmpty());
+    EXPECT_FALSE(p.first().startsWith(u"FAILED")) << p.first().toStdString();
+    EXPECT_TRUE(p.contains(QStringLiteral("cell\t1\t0\tNumeric\t9")))
+        << p.join(u'\n').toStdString();
+
+    // A drawing whose lengths point past its end is refused with a message.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    const qsizetype at = bytes.indexOf(QByteArray::fromHex("0f0002f0")); // the sheet's drawing
+    ASSERT_GT(at, 0);
+    bytes[at + 7] = char(0x7F);
+    home.write(QStringLiteral("rotto.xls"), bytes);
+    Workbook damaged;
+    EXPECT_FALSE(workbookfile::read(home.path(QStringLiteral("rotto.xls")), &damaged, &type, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("disegni"))) << why.toStdString();
 }
