@@ -252,8 +252,8 @@ void DrawingLayer::release(QMouseEvent* e) {
         return;
     }
     const QPointF d = m_to - m_from;
-    if (d.manhattanLength() < 1)
-        return;
+    if (d.manhattanLength() < 1 || m_ss.SheetProtected())
+        return; // a protected sheet's objects stay where they are
     if (drag == Drag::Move) {
         for (int id : m_selected)
             if (DrawingObject* o = ws.object(id)) {

@@ -1024,6 +1024,8 @@ void FrmExcel::insertName() { sheetdialogs::ShowDefineNameDialog(*m_ss); }
 
 void FrmExcel::insertCancel() {
     m_ss->setDrawingMode(0);
+    for (int p = 3; p <= m_tlbDraw->count(); ++p) // no mode: no button down
+        m_tlbDraw->setValue(p, 0);
     item(QStringLiteral("mnuInsertCancel"))->setEnabled(false);
 }
 

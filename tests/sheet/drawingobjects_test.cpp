@@ -5,6 +5,7 @@
 #include "sheet/frmexcel.h"
 #include "sheet/keyedtoolbar.h"
 #include "sheet/sheetcontrol.h"
+#include "sheet/sheetdocument.h"
 #include "sheet/sheetprint.h"
 #include "sheet/sheettable.h"
 #include "sheet/workbookfile.h"
@@ -386,4 +387,49 @@ TEST(DrawingObjects, KeptInXlsFilesThatOthersRead) {
     Workbook damaged;
     EXPECT_FALSE(workbookfile::read(home.path(QStringLiteral("rotto.xls")), &damaged, &type, &why));
     EXPECT_TRUE(why.contains(QStringLiteral("disegni"))) << why.toStdString();
+}
+
+TEST(DrawingObjects, AProtectedSheetKeepsItsObjectsAndCancelEndsTheMode) {
+    Editor e;
+    const int id = e.draw("Rectangle", e.at(1, 1), e.at(3, 4));
+    const DrawingObject before = *e.sheet().object(id);
+    e.ss().setSheetProtected(true);
+    e.drag(e.at(2, 2), e.at(5, 6));
+    EXPECT_EQ(*e.sheet().object(id), before);
+    e.f->tlbDraw()->click(QStringLiteral("Oval"));
+    e.drag(e.at(6, 6), e.at(8, 9));
+    EXPECT_EQ(e.sheet().objects.size(), 1u);
+    e.ss().setSheetProtected(false);
+
+    // Cancelling the drawing mode from the Insert menu puts its button up.
+    emit e.f->menu(QStringLiteral("mnuInsert"))->aboutToShow();
+    QAction* cancel = e.f->item(QStringLiteral("mnuInsertCancel"));
+    ASSERT_TRUE(cancel->isEnabled());
+    cancel->trigger();
+    EXPECT_EQ(e.ss().DrawingMode(), 0);
+    EXPECT_EQ(e.f->tlbDraw()->value(5), 0);
+    EXPECT_FALSE(cancel->isEnabled());
+}
+
+TEST(DrawingObjects, MoveWithTheLinesTheyLieOn) {
+    Workbook book;
+    SheetDocument doc(book);
+    DrawingObject o;
+    o.left = 2.5;
+    o.right = 4.5;
+    o.top = 3.25;
+    o.bottom = 6.75;
+    book.sheet(0).addObject(o);
+    const DrawingObject& m = book.sheet(0).objects.front();
+    ASSERT_TRUE(doc.insertRows(0, 1, 2)); // above it: it moves down
+    EXPECT_DOUBLE_EQ(m.top, 5.25);
+    EXPECT_DOUBLE_EQ(m.bottom, 8.75);
+    ASSERT_TRUE(doc.insertRows(0, 20, 2)); // below it: it stays
+    EXPECT_DOUBLE_EQ(m.bottom, 8.75);
+    ASSERT_TRUE(doc.deleteColumns(0, 2, 1)); // its first column goes: its left edge closes up
+    EXPECT_DOUBLE_EQ(m.left, 2);
+    EXPECT_DOUBLE_EQ(m.right, 3.5);
+    ASSERT_TRUE(doc.insertColumns(0, 0, 1));
+    EXPECT_DOUBLE_EQ(m.left, 3);
+    EXPECT_DOUBLE_EQ(m.right, 4.5);
 }

@@ -706,3 +706,12 @@ TEST(FrmExcelToolbars, TheDefaultFontIsTheWorkbooksAndRoundTrips) {
     EXPECT_TRUE(x.contains(QStringLiteral("font\t0\t0\tArial\t240\t0\t0\t0\tGeneral\t0")))
         << x.join(u'\n').toStdString();
 }
+
+TEST(FrmExcelToolbars, ActivatingTheWindowGivesTheSheetTheKeyboard) {
+    Editor e;
+    e.f->cboZoom()->lineEdit()->setFocus();
+    ASSERT_FALSE(e.ss().table()->hasFocus());
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(e.f, &activation);
+    EXPECT_TRUE(e.ss().table()->hasFocus());
+}
