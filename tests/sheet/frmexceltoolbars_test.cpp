@@ -715,3 +715,72 @@ TEST(FrmExcelToolbars, ActivatingTheWindowGivesTheSheetTheKeyboard) {
     QApplication::sendEvent(e.f, &activation);
     EXPECT_TRUE(e.ss().table()->hasFocus());
 }
+
+TEST(FrmExcelToolbars, PainterAndCentringWorkWithTheMouseOnTheGrid) {
+    Editor e;
+    e.type("A1", "IIIIIIIIIIIIIIIIIIII");
+    e.select("A1:D1");
+    e.f->tlbFormat()->click(QStringLiteral("Across"));
+    e.type("A3", "x");
+    e.select("A3");
+    QApplication::processEvents();
+    // On screen the title lies across the four cells: ink in B1 and C1.
+    const QImage shot = e.ss().table()->viewport()->grab().toImage();
+    auto ink = [&](int column) {
+        const int x0 = e.ss().table()->columnViewportPosition(column);
+        const int y0 = e.ss().table()->rowViewportPosition(0);
+        int dark = 0;
+        for (int y = y0 + 2; y < y0 + e.ss().table()->rowHeight(0) - 2; ++y)
+            for (int x = x0 + 2; x < x0 + e.ss().table()->columnWidth(column) - 2; ++x)
+                if (qGray(shot.pixel(x, y)) < 110)
+                    ++dark;
+        return dark;
+    };
+    EXPECT_GT(ink(1), 10);
+    EXPECT_GT(ink(2), 10);
+    EXPECT_EQ(ink(5), 0);
+
+    // The painter, clicked, then a cell clicked with the mouse.
+    e.select("A1");
+    e.f->tlbStandard()->click(QStringLiteral("Painter"));
+    ASSERT_EQ(e.f->PainterActive(), 1);
+    QWidget* vp = e.ss().table()->viewport();
+    const QPoint c3(e.ss().table()->columnViewportPosition(2) + 5,
+                    e.ss().table()->rowViewportPosition(2) + 5);
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, c3);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(e.cell(3, 3));
+    EXPECT_EQ(e.cell(3, 3)->format.horizontal, CellFormat::HAlign::CenterAcross);
+    EXPECT_EQ(e.f->PainterActive(), 0);
+}
+
+TEST(FrmExcelToolbars, OpenAndPreviewButtonsRunTheirCommands) {
+    Editor e;
+    // A workbook saved elsewhere, opened with the Open button.
+    Workbook other;
+    other.sheet(0).setValue(0, 0, CellValue::ofText(QStringLiteral("da aprire")));
+    const QString file = e.home.path(QStringLiteral("altro.xls"));
+    QString why;
+    ASSERT_TRUE(workbookfile::write(other, file, 11, &why));
+    e.ui().files.push_back(file);
+    e.f->tlbStandard()->click(QStringLiteral("Open"));
+    EXPECT_EQ(e.ss().document().displayText(0, 0, 0), QStringLiteral("da aprire"));
+    EXPECT_EQ(e.f->windowTitle(), file);
+    EXPECT_EQ(e.f->tlbStandard()->value(2), 0);
+    // The preview opens over the window; the button comes up once it closes.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        shown = d && d->objectName() == QStringLiteral("sheetPreview");
+        if (d)
+            d->close();
+    });
+    e.f->tlbStandard()->click(QStringLiteral("Preview"));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(e.f->tlbStandard()->value(6), 0);
+    // New starts an empty workbook.
+    e.f->tlbStandard()->click(QStringLiteral("New"));
+    EXPECT_EQ(e.ss().document().displayText(0, 0, 0), QString());
+    EXPECT_EQ(e.f->windowTitle(), QStringLiteral("ZorbExcel"));
+}
