@@ -5,6 +5,7 @@
 #include "sheet/sheettable.h"
 #include "sheet/workbook.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -38,6 +39,7 @@ DrawingLayer::DrawingLayer(SheetControl& ss, SheetTable* table)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     table->viewport()->installEventFilter(this);
+    table->installEventFilter(this);
     setGeometry(table->viewport()->rect());
     auto repaint = [this] { update(); };
     connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
@@ -143,6 +145,8 @@ int DrawingLayer::handleAt(const QPointF& p) const {
 }
 
 bool DrawingLayer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table && event->type() == QEvent::KeyPress)
+        return key(static_cast<QKeyEvent*>(event));
     if (watched != m_table->viewport())
         return false;
     switch (event->type()) {
@@ -172,6 +176,61 @@ bool DrawingLayer::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
+}
+
+bool DrawingLayer::key(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        if (m_ss.DrawingMode() != 0) {
+            m_polygon.clear();
+            m_drag = Drag::None;
+            update();
+            emit drawn(0);
+            return true;
+        }
+        if (!m_selected.empty()) {
+            clearSelection();
+            return true;
+        }
+        return false;
+    }
+    if (m_selected.empty())
+        return false;
+    double dx = 0;
+    double dy = 0;
+    // A quarter of a cell a press; with Ctrl, a whole one.
+    const double step = e->modifiers() & Qt::ControlModifier ? 1 : 0.25;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        dx = -step;
+        break;
+    case Qt::Key_Right:
+        dx = step;
+        break;
+    case Qt::Key_Up:
+        dy = -step;
+        break;
+    case Qt::Key_Down:
+        dy = step;
+        break;
+    default:
+        return false; // Del and the rest go to the grid, which knows the objects
+    }
+    if (m_ss.SheetProtected())
+        return true;
+    for (int id : m_selected)
+        if (DrawingObject* o = sheet().object(id)) {
+            dx = std::clamp(dx, -o->left, SheetControl::kColumns - o->right);
+            dy = std::clamp(dy, -o->top, SheetControl::kRows - o->bottom);
+        }
+    for (int id : m_selected)
+        if (DrawingObject* o = sheet().object(id)) {
+            o->left += dx;
+            o->right += dx;
+            o->top += dy;
+            o->bottom += dy;
+        }
+    m_ss.objectsChanged();
+    return true;
 }
 
 bool DrawingLayer::press(QMouseEvent* e) {

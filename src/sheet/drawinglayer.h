@@ -14,7 +14,9 @@ class Worksheet;
 // the cells, drawn anew with the mouse in a drawing mode, selected with a
 // click (Shift adds), moved by dragging, resized by their handles, and, in
 // polygon point editing, reshaped by their points. The layer lets every
-// mouse event that does not touch an object through to the grid.
+// mouse event that does not touch an object through to the grid. From the
+// keyboard, the arrows move the selected objects, Del deletes them and
+// Escape leaves them (or gives up the object being drawn).
 class DrawingLayer : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +34,8 @@ public:
     QPointF cellAt(const QPointF& p) const;
 
 signals:
-    // An object was drawn: the drawing mode is over.
+    // An object was drawn (id), or Escape gave up drawing (0): the drawing
+    // mode is over.
     void drawn(int id);
     void selectionChanged();
 
@@ -44,6 +47,7 @@ private:
     enum class Drag { None, Create, Move, Resize, Vertex };
     Worksheet& sheet() const;
     bool press(QMouseEvent* e);
+    bool key(QKeyEvent* e);
     void move(QMouseEvent* e);
     void release(QMouseEvent* e);
     void finishPolygon();

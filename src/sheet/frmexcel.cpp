@@ -468,6 +468,45 @@ void FrmExcel::buildBars() {
     connect(m_ss, &SheetControl::selectionChanged, this,
             [this] { guarded([this] { selectionMoved(); }); });
     m_ss->table()->viewport()->installEventFilter(this);
+
+    // The keys of the toolbars, for those who work from the keyboard.
+    const struct {
+        const char* name;
+        QKeySequence key;
+        std::function<void()> run;
+    } keys[] = {
+        {"keyBold", QKeySequence(Qt::CTRL | Qt::Key_B),
+         [this] { m_tlbFormat->click(QStringLiteral("Bold")); }},
+        {"keyItalics", QKeySequence(Qt::CTRL | Qt::Key_I),
+         [this] { m_tlbFormat->click(QStringLiteral("Italics")); }},
+        {"keyUnderline", QKeySequence(Qt::CTRL | Qt::Key_U),
+         [this] { m_tlbFormat->click(QStringLiteral("Underline")); }},
+        {"keySum", QKeySequence(Qt::ALT | Qt::Key_Equal),
+         [this] { m_tlbStandard->click(QStringLiteral("Sum")); }},
+        {"keyFontName", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+         [this] {
+             m_cboFontName->setFocus(Qt::ShortcutFocusReason);
+             m_cboFontName->lineEdit()->selectAll();
+         }},
+        {"keyFontSize", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+         [this] {
+             m_cboFontSize->setFocus(Qt::ShortcutFocusReason);
+             m_cboFontSize->lineEdit()->selectAll();
+         }},
+        {"keyZoom", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+         [this] {
+             m_cboZoom->setFocus(Qt::ShortcutFocusReason);
+             m_cboZoom->lineEdit()->selectAll();
+         }},
+    };
+    for (const auto& k : keys) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(k.name));
+        a->setShortcut(k.key);
+        const auto run = k.run;
+        connect(a, &QAction::triggered, this, [this, run] { guarded(run); });
+        addAction(a);
+    }
     FillFontList();
     refreshLockPanels();
 }

@@ -433,3 +433,26 @@ TEST(DrawingObjects, MoveWithTheLinesTheyLieOn) {
     EXPECT_DOUBLE_EQ(m.left, 3);
     EXPECT_DOUBLE_EQ(m.right, 4.5);
 }
+
+TEST(DrawingObjects, TheKeyboardMovesLeavesAndGivesUp) {
+    Editor e;
+    const int id = e.draw("Rectangle", e.at(2, 2), e.at(4, 5));
+    const DrawingObject before = *e.sheet().object(id);
+    QWidget* grid = e.ss().table();
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ControlModifier);
+    const DrawingObject* o = e.sheet().object(id);
+    EXPECT_DOUBLE_EQ(o->left, before.left + 0.25);
+    EXPECT_DOUBLE_EQ(o->top, before.top + 1);
+    EXPECT_EQ(e.ss().ActiveRow(), 1); // the active cell did not move
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(e.ss().SelectedObjectCount(), 0);
+    // Escape gives up a polygon half drawn, and its button comes up.
+    e.f->tlbDraw()->click(QStringLiteral("Polygon"));
+    e.mouse(QEvent::MouseButtonPress, e.at(6, 6));
+    e.mouse(QEvent::MouseButtonRelease, e.at(6, 6));
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(e.ss().DrawingMode(), 0);
+    EXPECT_EQ(e.f->tlbDraw()->value(7), 0);
+    EXPECT_EQ(e.sheet().objects.size(), 1u);
+}

@@ -784,3 +784,29 @@ TEST(FrmExcelToolbars, OpenAndPreviewButtonsRunTheirCommands) {
     EXPECT_EQ(e.ss().document().displayText(0, 0, 0), QString());
     EXPECT_EQ(e.f->windowTitle(), QStringLiteral("ZorbExcel"));
 }
+
+TEST(FrmExcelToolbars, TheKeyboardReachesWhatTheToolbarsDo) {
+    Editor e;
+    e.type("B2", "1");
+    e.type("B3", "2");
+    e.select("B2");
+    QWidget* grid = e.ss().table();
+    QTest::keyClick(grid, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_TRUE(e.cell(2, 2)->format.font.bold && e.cell(2, 2)->format.font.italic &&
+                e.cell(2, 2)->format.font.underline);
+    QTest::keyClick(grid, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(e.cell(2, 2)->format.font.bold);
+    e.select("B4");
+    QTest::keyClick(grid, Qt::Key_Equal, Qt::AltModifier);
+    EXPECT_EQ(e.formula(4, 2), QStringLiteral("SUM(B2:B3)"));
+    // The size box from the keyboard, and back to the sheet with Enter.
+    e.select("B2");
+    QTest::keyClick(grid, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(e.f->cboFontSize()->lineEdit()->hasFocus());
+    QTest::keyClicks(e.f->cboFontSize()->lineEdit(), QStringLiteral("16"));
+    QTest::keyClick(e.f->cboFontSize()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(e.ss().SelectionFontSize(), 16);
+    EXPECT_TRUE(grid->hasFocus());
+}
