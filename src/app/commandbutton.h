@@ -12,6 +12,9 @@ public:
 
     // Draws the caption on several lines, breaking at each run of two or more blanks.
     void setWrapped(bool wrapped);
+    // Draws the caption one letter a line, for a button taller than wide;
+    // the letter of the accelerator stays underlined.
+    void setStacked(bool stacked);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -19,4 +22,5 @@ protected:
 
 private:
     bool m_wrapped = false;
+    bool m_stacked = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/numrules.h"
 #include "review/classreport.h"
+#include "tableprint/gridtable.h"
 
 #include <cmath>
 
@@ -160,4 +161,28 @@ QString ClassReportTable::plainText() const {
         out += line + u'\n';
     }
     return out;
+}
+
+GridTable ClassReportTable::printGrid(const QStringList& lines, const QLocale& locale,
+                                      const QFont& font) const {
+    const int cols = int(columns.size());
+    const int top = int(lines.size());
+    GridTable t(top + 1 + int(rows.size()), cols, top + 1);
+    t.setFont(font);
+    for (int c = 0; c < cols; ++c) {
+        t.setColWidth(c, columns[c].width);
+        t.setColAlignment(
+            c, GridTable::alignmentSetting(columns[c].number ? Qt::AlignRight : Qt::AlignLeft));
+        for (int l = 0; l < top; ++l) {
+            t.setText(l, c, lines[l]);
+            t.setBold(l, c, l == 0);
+        }
+        t.setText(top, c, columns[c].heading);
+        t.setBold(top, c, true);
+        for (int r = 0; r < rows.size(); ++r)
+            t.setText(top + 1 + r, c, text(rows[r][c], locale));
+    }
+    for (int l = 0; l < top; ++l)
+        t.setMergeRow(l, true);
+    return t;
 }

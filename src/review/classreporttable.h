@@ -9,6 +9,8 @@
 #include <QStringList>
 
 class ClassReport;
+class GridTable;
+class QFont;
 
 // The class overview as tables of values: the students, the questions, the
 // figures of the class. The window, the printout, the workbook, CSV and the
@@ -43,6 +45,12 @@ public:
     // A cell as shown: numbers in the locale given, or with "." when the
     // locale is C (files and scripts); an empty value as nothing.
     static QString text(const NumText& v, const QLocale& locale);
+
+    // The table for the printer, in font: each of the lines above its
+    // headings across the whole table (fixed rows that head every page),
+    // the headings, then the rows as the screen shows them in locale,
+    // numbers to the right.
+    GridTable printGrid(const QStringList& lines, const QLocale& locale, const QFont& font) const;
 
     // RFC 4180: a heading row, then every row; "." as decimal point; lines
     // ended by CR LF.

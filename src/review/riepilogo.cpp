@@ -14,6 +14,8 @@
 #include "review/scelris.h"
 #include "sheet/workbook.h"
 #include "sheet/xlswriter.h"
+#include "tableprint/resultsprint.h"
+#include "tableprint/tablepreview.h"
 #include "testrun/resultsfile.h"
 
 #include <QBarCategoryAxis>
@@ -217,6 +219,8 @@ Riepilogo::Riepilogo(App& app)
     };
     button("Command1", QStringLiteral("A&ltro file..."), &Riepilogo::command1Click);
     buttons->addStretch();
+    m_fileButtons << button("Command2", QStringLiteral("Ante&prima"), &Riepilogo::command2Click);
+    m_fileButtons << button("Command3", QStringLiteral("&Stampa..."), &Riepilogo::command3Click);
     m_fileButtons << button("Command4", QStringLiteral("Salva &XLS..."), &Riepilogo::command4Click);
     m_fileButtons << button("Command5", QStringLiteral("Salva CS&V..."), &Riepilogo::command5Click);
     button("Command6", QStringLiteral("&Chiudi"), &Riepilogo::command6Click);
@@ -605,3 +609,35 @@ void Riepilogo::command5Click() {
 }
 
 void Riepilogo::command6Click() { close(); }
+
+GridTable Riepilogo::printGrid() const {
+    const bool questions = tableInView() == m_questions;
+    QString title = ClassReportTable::title(*m_report);
+    if (title.isEmpty())
+        title = QFileInfo(m_path).fileName();
+    title += questions ? QStringLiteral(" - Domande") : QStringLiteral(" - Allievi");
+    return shownTable(!questions)
+        .printGrid({title, figures(*m_report)}, QLocale::system(), ResultsPrint::gridFont());
+}
+
+QString Riepilogo::printName() const {
+    return QFileInfo(m_path).completeBaseName() +
+           (tableInView() == m_questions ? QStringLiteral("_domande") : QStringLiteral("_allievi"));
+}
+
+TablePreview* Riepilogo::preview() {
+    if (!m_preview)
+        m_preview = new TablePreview(m_app.ui(), this);
+    m_preview->setTable(printGrid(), printName(),
+                        QDir(saveFolder(m_path)).filePath(printName() + QStringLiteral(".pdf")));
+    return m_preview;
+}
+
+void Riepilogo::command2Click() {
+    TablePreview* w = preview();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void Riepilogo::command3Click() { preview()->cmdPrintClick(); }

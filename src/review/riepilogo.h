@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <memory>
@@ -8,6 +9,7 @@ class App;
 class ClassReport;
 class ClassReportTable;
 class CommandButton;
+class GridTable;
 class QChartView;
 class QCheckBox;
 class QComboBox;
@@ -17,6 +19,7 @@ class QTabWidget;
 class QTableWidget;
 class QThread;
 class QTimer;
+class TablePreview;
 
 // The class overview "Riepilogo Classe" of a results file: the figures of
 // the class, a tab of students (a double click or Enter opens that record
@@ -44,6 +47,8 @@ public:
 
 public slots:
     void command1Click();      // "A&ltro file...": another file through the results-file chooser
+    void command2Click();      // "Ante&prima": the table in view as it will print
+    void command3Click();      // "&Stampa...": the table in view on the printer
     void command4Click();      // "Salva &XLS...": both tables as a workbook
     void command5Click();      // "Salva CS&V...": the table in view
     void command6Click();      // "&Chiudi"
@@ -66,6 +71,11 @@ private:
     // The students' or the questions' table in the order the grid shows.
     ClassReportTable shownTable(bool students) const;
     void stopReading();
+    // The table in view (the students' when the chart is) for the printer,
+    // under the title and the figures of the class.
+    GridTable printGrid() const;
+    QString printName() const;
+    TablePreview* preview();
 
     App& m_app;
     QString m_path;
@@ -85,4 +95,5 @@ private:
     QTableWidget* m_questions = nullptr;
     QChartView* m_chart = nullptr;
     QList<CommandButton*> m_fileButtons; // disabled while reading
+    QPointer<TablePreview> m_preview;
 };

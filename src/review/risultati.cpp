@@ -112,6 +112,8 @@ Risultati::Risultati(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
             button->hide();
     }
     m_command7 = findChild<CommandButton*>(QStringLiteral("Command7"));
+    // Taller than wide: its caption reads downwards.
+    m_command7->setStacked(true);
 
     m_grid1 = new FlexGrid(this);
     m_grid1->setObjectName(QStringLiteral("Grid1"));

@@ -25,3 +25,31 @@ int CellValue::errorCode(const QString& text) {
             return e.code;
     return -1;
 }
+
+QString CellValue::numberText(double v) {
+    if (v == 0)
+        return QStringLiteral("0"); // also for -0
+    QString s = QString::number(v, 'g', 15);
+    const qsizetype e = s.indexOf(u'e');
+    if (e >= 0) {
+        // 1e+20 -> 1E+20, 1e-07 -> 1E-07
+        s[e] = u'E';
+    }
+    return s;
+}
+
+QString CellValue::toText() const {
+    switch (type) {
+    case Type::Empty:
+        return QString();
+    case Type::Number:
+        return numberText(number);
+    case Type::Text:
+        return text;
+    case Type::Boolean:
+        return boolean ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Type::Error:
+        return errorText(error);
+    }
+    return QString();
+}

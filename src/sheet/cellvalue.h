@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// What a cell holds, or what a formula last gave: nothing, a number, a text,
-// a boolean or an error.
+// What a cell holds, what a formula gives or last gave: nothing, a number, a
+// text, a boolean or an error. The error codes are those the workbook file
+// stores.
 struct CellValue {
     enum class Type : quint8 { Empty, Number, Text, Boolean, Error };
     // The error codes of the file format.
@@ -49,11 +50,21 @@ struct CellValue {
     }
 
     bool isEmpty() const { return type == Type::Empty; }
+    bool isError() const { return type == Type::Error; }
+    bool isNumber() const { return type == Type::Number; }
+    bool isText() const { return type == Type::Text; }
+    bool isBoolean() const { return type == Type::Boolean; }
+
+    // The value as the "&" operator joins it: numbers with up to 15
+    // significant digits and "." as point, TRUE/FALSE, errors by their text.
+    QString toText() const;
 
     // "#DIV/0!" for Div0; empty for a code the format does not know.
     static QString errorText(quint8 code);
-    // The code of an error text, or -1.
+    // The code of an error text (any case), or -1.
     static int errorCode(const QString& text);
+    // A number in the form "&" and the formula texts use: 0.3, 1E+20.
+    static QString numberText(double v);
 
     friend bool operator==(const CellValue& a, const CellValue& b) {
         if (a.type != b.type)

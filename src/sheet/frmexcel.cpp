@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/layout.h"
+#include "app/mnemonicmenu.h"
 #include "core/ui.h"
 #include "sheet/modexcel.h"
 #include "sheet/sheetcontrol.h"
@@ -79,14 +80,16 @@ void FrmExcel::guarded(const std::function<void()>& command) {
 void FrmExcel::buildMenus() {
     QMenuBar* bar = menuBar();
     auto sub = [this](QMenu* parent, const char* name, const char* caption) {
-        QMenu* m = parent->addMenu(QString::fromUtf8(caption));
+        auto* m = new MnemonicMenu(QString::fromUtf8(caption), parent);
+        parent->addMenu(m);
         m->setObjectName(QString::fromLatin1(name));
         m->menuAction()->setObjectName(QString::fromLatin1(name));
         Q_UNUSED(this);
         return m;
     };
     auto top = [bar](const char* name, const char* caption) {
-        QMenu* m = bar->addMenu(QString::fromUtf8(caption));
+        auto* m = new MnemonicMenu(QString::fromUtf8(caption), bar);
+        bar->addMenu(m);
         m->setObjectName(QString::fromLatin1(name));
         m->menuAction()->setObjectName(QString::fromLatin1(name));
         return m;

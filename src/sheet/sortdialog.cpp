@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -37,7 +38,10 @@ SortDialog::SortDialog(int firstRow, int firstColumn, int lastRow, int lastColum
         m_order[i]->addItems({QStringLiteral("Crescente"), QStringLiteral("Decrescente")});
         row->addWidget(m_keys[i], 1);
         row->addWidget(m_order[i]);
-        form->addRow(QString::fromUtf8(labels[i]), row);
+        // A label of its own, so that its letter leads to the key's box.
+        auto* label = new QLabel(QString::fromUtf8(labels[i]), this);
+        label->setBuddy(m_keys[i]);
+        form->addRow(label, row);
     }
     body()->addLayout(form);
     fillKeys();

@@ -2,43 +2,11 @@
 
 #include "sheet/workbook.h"
 
-FormulaValue WorkbookCells::toFormula(const CellValue& v) {
-    switch (v.type) {
-    case CellValue::Type::Empty:
-        return FormulaValue();
-    case CellValue::Type::Number:
-        return FormulaValue::ofNumber(v.number);
-    case CellValue::Type::Text:
-        return FormulaValue::ofText(v.text);
-    case CellValue::Type::Boolean:
-        return FormulaValue::ofBoolean(v.boolean);
-    case CellValue::Type::Error:
-        return FormulaValue::ofError(v.error);
-    }
-    return FormulaValue();
-}
-
-CellValue WorkbookCells::toCell(const FormulaValue& v) {
-    switch (v.type) {
-    case FormulaValue::Type::Empty:
-        return CellValue();
-    case FormulaValue::Type::Number:
-        return CellValue::ofNumber(v.number);
-    case FormulaValue::Type::Text:
-        return CellValue::ofText(v.text);
-    case FormulaValue::Type::Boolean:
-        return CellValue::ofBoolean(v.boolean);
-    case FormulaValue::Type::Error:
-        return CellValue::ofError(v.error);
-    }
-    return CellValue();
-}
-
 FormulaValue WorkbookCells::cellValue(const CellKey& k) const {
     if (k.sheet < 0 || k.sheet >= m_book.sheetCount())
         return FormulaValue::ofError(FormulaValue::Ref);
     const SheetCell* c = m_book.sheet(k.sheet).cell(k.row, k.column);
-    return c ? toFormula(c->value) : FormulaValue();
+    return c ? c->value : FormulaValue();
 }
 
 int WorkbookCells::sheetIndex(const QString& name) const { return m_book.sheetIndex(name); }
@@ -76,7 +44,7 @@ void WorkbookCells::visitArea(
         }
         for (; it != end; ++it)
             if (!it->second.value.isEmpty())
-                visit({area.sheet, r, Worksheet::columnOf(it->first)}, toFormula(it->second.value));
+                visit({area.sheet, r, Worksheet::columnOf(it->first)}, it->second.value);
     }
 }
 
@@ -86,5 +54,5 @@ void WorkbookCells::setFormulaValue(const CellKey& k, const FormulaValue& value)
     Worksheet& ws = m_book.sheet(k.sheet);
     if (!Worksheet::validCell(k.row, k.column))
         return;
-    ws.cellAt(k.row, k.column).value = toCell(value);
+    ws.cellAt(k.row, k.column).value = value;
 }

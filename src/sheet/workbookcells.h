@@ -3,7 +3,6 @@
 #include "sheet/cellsource.h"
 
 class Workbook;
-struct CellValue;
 
 // The formula engine's view of a workbook: values of cells, sheets by name,
 // defined names, and the values the formulas give stored back in the cells.
@@ -18,9 +17,6 @@ public:
     visitArea(const FormulaArea& area,
               const std::function<void(const CellKey&, const FormulaValue&)>& visit) const override;
     void setFormulaValue(const CellKey& cell, const FormulaValue& value) override;
-
-    static FormulaValue toFormula(const CellValue& v);
-    static CellValue toCell(const FormulaValue& v);
 
 private:
     Workbook& m_book;

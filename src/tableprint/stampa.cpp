@@ -9,7 +9,7 @@
 #include "review/flexgrid.h"
 #include "review/risultati.h"
 #include "tableprint/clstableprint.h"
-#include "tableprint/paintersurface.h"
+#include "tableprint/printjob.h"
 #include "tableprint/printpreview.h"
 #include "tableprint/recordingsurface.h"
 #include "tableprint/tableprinterror.h"
@@ -20,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -135,11 +134,7 @@ Stampa::Stampa(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
 
     // A4 portrait on whatever printer there is; with none, printing goes
     // to a PDF file.
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_printer->setPageSize(QPageSize(QPageSize::A4));
-    m_printer->setPageOrientation(QPageLayout::Portrait);
-    m_printer->setFullPage(true);
-    m_printer->setCreator(QStringLiteral("Verifex"));
+    m_printer = printjob::a4Printer();
 
     setUpPreviewSurface();
     m_cTP = std::make_unique<clsTablePrint>();
@@ -169,15 +164,7 @@ void Stampa::print(App& app) {
 }
 
 void Stampa::setUpPreviewSurface() {
-    // The pages of the paper the printer has now, at its resolution.
-    const QRectF paper = m_printer->pageLayout().fullRect(QPageLayout::Millimeter);
-    const int dpi = std::max(1, m_printer->resolution());
-    const double twipsPerMm = 1440 / 25.4;
-    m_pages =
-        std::make_unique<RecordingSurface>(paper.width() * twipsPerMm, paper.height() * twipsPerMm,
-                                           1440.0 / dpi, RecordingSurface::Metrics::Real);
-    QFont own = ResultsPrint::gridFont();
-    m_pages->setFont(own);
+    m_pages = printjob::previewPages(*m_printer, ResultsPrint::gridFont());
     if (m_picScroll)
         m_picScroll->setPages(nullptr);
 }
@@ -243,34 +230,11 @@ void Stampa::cmdPrintClick() {
     printer.setDocName(m_header.student + QStringLiteral(" - ") + m_header.test);
     if (printer.outputFormat() == QPrinter::PdfFormat)
         printer.setOutputFileName(suggestedPdf());
-    if (!m_app.ui().printerDialog(&printer))
-        return; // cancelled: nothing is printed, nothing is said
-
-    const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
-                                                                         : printer.printerName();
-    auto failed = [&](const QString& why) {
-        m_app.ui().message(QStringLiteral("Stampa non riuscita su %1: %2.").arg(target, why),
-                           QString(), Ui::Icon::Warning);
-    };
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        failed(QStringLiteral("impossibile aprire la stampa"));
+    const qint32 last = printjob::print(m_app.ui(), printer, [this](DrawSurface& surface) {
+        return ResultsPrint::draw(*m_cTP, m_source, m_header, surface, m_chkColWidth->isChecked());
+    });
+    if (last == 0)
         return;
-    }
-    PainterSurface surface(painter, printer);
-    qint32 last = 0;
-    try {
-        last = ResultsPrint::draw(*m_cTP, m_source, m_header, surface, m_chkColWidth->isChecked());
-    } catch (const TablePrintError& e) {
-        printer.abort();
-        painter.end();
-        failed(e.text());
-        return;
-    }
-    if (!painter.end()) {
-        failed(QStringLiteral("impossibile completare la stampa"));
-        return;
-    }
     m_text1->setText(QString::number(last));
     // The teacher may have picked other paper: the preview follows it.
     if (isVisible())

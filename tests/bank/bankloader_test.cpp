@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 // Line kinds by their names in test failures.
 void PrintTo(BankLoadResult::Line::Kind kind, std::ostream* os) {
@@ -333,7 +334,10 @@ TEST(BankLoader, TellsLinesApartAsTheFileSaysAndNumbersOnlyQuestions) {
         QList<Kind> got = kinds(r);
         ASSERT_FALSE(got.isEmpty()) << c.what;
         EXPECT_EQ(got.takeFirst(), Kind::Title) << c.what;
-        EXPECT_EQ(got, c.kinds) << c.what;
+        // Compared as vectors: the list's own == hands null pointers to memcmp when empty.
+        EXPECT_EQ(std::vector<Kind>(got.begin(), got.end()),
+                  std::vector<Kind>(c.kinds.begin(), c.kinds.end()))
+            << c.what;
         EXPECT_EQ(b.state->QuestionCount, c.count) << c.what;
         EXPECT_EQ(r.questionCount, c.count) << c.what;
         EXPECT_EQ(r.endSeen, c.kinds.value(c.kinds.size() - 1) == Kind::EndLine ||

@@ -2,12 +2,15 @@
 #include "app/formregistry.h"
 #include "app/sharedstate.h"
 #include "classreportfixture.h"
+#include "pdfcheck.h"
 #include "review/classreport.h"
 #include "review/classreporttable.h"
 #include "review/riepilogo.h"
 #include "review/risultati.h"
 #include "review/scelris.h"
 #include "sheet/xlsreader.h"
+#include "tableprint/recordingsurface.h"
+#include "tableprint/tablepreview.h"
 #include "testhome.h"
 
 #include <QBarSeries>
@@ -22,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -315,4 +319,49 @@ TEST(Riepilogo, SavesBothTablesAsAWorkbookInTheOrderShown) {
     child<QPushButton>(w, "Command4")->click();
     ASSERT_EQ(t.ui().messages().size(), 1);
     EXPECT_TRUE(t.ui().messages()[0].startsWith("Impossibile salvare il file:"));
+}
+
+TEST(Riepilogo, PreviewsAndPrintsTheTableInViewUnderTheClassFigures) {
+    TestHome t;
+    // Enough students for a second page: the title, the figures and the
+    // headings head every page.
+    QList<R> many = kClass;
+    for (int i = 0; i < 120; ++i)
+        many.append({QString("Allievo %1").arg(i), "7", {{"Capitale?", 1, " 1 ", "Roma"}}, "1", 1});
+    prepare(t, many);
+    auto* w = Riepilogo::open(t.app(), t.path("TEST/STORIA.RST"));
+    waitRead(w);
+    child<QTableWidget>(w, "GridAllievi")->sortItems(6, Qt::DescendingOrder);
+
+    child<QPushButton>(w, "Command2")->click();
+    auto* preview = w->findChild<TablePreview*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    const RecordingSurface& pages = preview->pages();
+    ASSERT_GE(pages.pageCount(), 2);
+    EXPECT_EQ(child<QLineEdit>(preview, "Text1")->text(), QString::number(pages.pageCount()));
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        const QStringList texts = pages.texts(p);
+        EXPECT_TRUE(texts.contains("Classe 3B - 141203 - STORIA - Allievi")) << p;
+        EXPECT_TRUE(texts.contains("Allievo")) << p;
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& s) {
+            return s.startsWith("Allievi: 124");
+        })) << p;
+    }
+    // In the order shown: the best grade first, the empty grade last.
+    const QStringList all = pages.texts();
+    EXPECT_LT(all.indexOf("Rossi"), all.indexOf("Allievo 0"));
+    EXPECT_GT(all.indexOf("Verdi"), all.indexOf("Allievo 119"));
+
+    // The questions' tab prints the questions, on the printer or in a PDF.
+    child<QTabWidget>(w, "TabStrip1")->setCurrentIndex(1);
+    preview->printer().setOutputFormat(QPrinter::PdfFormat);
+    t.ui().printerAccepted = true;
+    child<QPushButton>(w, "Command3")->click();
+    EXPECT_TRUE(t.ui().messages().isEmpty());
+    const QStringList pdf = pdfPages(t.path("TEST/RIS/STORIA_domande.pdf"));
+    ASSERT_EQ(pdf.size(), 1);
+    EXPECT_TRUE(pdf[0].contains("Classe 3B - 141203 - STORIA - Domande"));
+    EXPECT_TRUE(pdf[0].contains("Capitale?"));
+    EXPECT_TRUE(pdf[0].contains("Anno?"));
 }

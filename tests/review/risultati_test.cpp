@@ -238,6 +238,13 @@ TEST(Risultati, RecordBrowsingAndExcelButtonsAreHidden) {
     auto* excel = child<QPushButton>(results(t), "Command7");
     EXPECT_FALSE(excel->isHidden());
     EXPECT_TRUE(excel->isEnabled());
+    // Taller than wide, it reads downwards: five letters one under another
+    // fit where the caption on one line would be cut.
+    const QFontMetrics fm(excel->font());
+    EXPECT_GT(fm.horizontalAdvance("EXCEL"), excel->width());
+    EXPECT_LE(5 * fm.height(), excel->height());
+    EXPECT_LE(fm.horizontalAdvance("W"), excel->width());
+    EXPECT_EQ(excel->shortcut(), QKeySequence(QStringLiteral("Alt+E")));
 }
 
 TEST(Risultati, WithNoStudentTheChooserComesFirstAndShowsTheRecordRead) {

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -452,6 +453,9 @@ TEST(FrmExcel, EditingCommandsChangeTheSheetAndFailSafely) {
     e.type("H3", "4");
     e.select("H1:H3");
     whenModal([](QWidget* w) {
+        // Every underlined letter leads somewhere.
+        for (QLabel* l : w->findChildren<QLabel*>())
+            EXPECT_TRUE(!l->text().contains(u'&') || l->buddy()) << l->text().toStdString();
         child<QComboBox>(w, "order1")->setCurrentIndex(1);
         QTest::mouseClick(child<QPushButton>(w, "ok"), Qt::LeftButton);
     });
