@@ -209,9 +209,10 @@ QByteArray objRecord(const DrawingObject& o, int id) {
     put16(b, 0x6011); // locked, printed, automatic fill and line
     b += QByteArray(12, '\0');
     if (o.kind == DrawingObject::CheckBox) {
-        put16(b, 0x000A); // check box
+        put16(b, 0x000A); // check box; some readers take its state from here
         put16(b, 12);
-        b += QByteArray(12, '\0');
+        put16(b, o.checked ? 1 : 0);
+        b += QByteArray(10, '\0');
         put16(b, 0x0012); // its state
         put16(b, 8);
         put16(b, o.checked ? 1 : 0);
@@ -366,6 +367,9 @@ struct Shape {
     bool textbox = false;
 };
 
+// Properties whose data is an array with a heading of its own.
+bool isArray(quint16 id) { return id >= 0x0145 && id <= 0x0158 && id != 0x0147 && id != 0x0148; }
+
 class EscherWalk {
 public:
     explicit EscherWalk(const QByteArray& b) : m_b(b) {}
@@ -414,8 +418,19 @@ private:
                     qsizetype data = body + qsizetype(n) * 6;
                     for (int i = 0; i < n; ++i) {
                         const quint16 id = xlsbytes::le16(m_b, body + i * 6);
-                        const quint32 value = xlsbytes::le32(m_b, body + i * 6 + 2);
+                        quint32 value = xlsbytes::le32(m_b, body + i * 6 + 2);
                         if (id & 0x8000) {
+                            quint32 size = value;
+                            // Some programs give an array's size without its
+                            // six-byte heading: the heading says which.
+                            if (isArray(quint16(id & 0x3FFF)) && data + 6 <= next) {
+                                const quint32 n = xlsbytes::le16(m_b, data);
+                                const quint16 cb = xlsbytes::le16(m_b, data + 4);
+                                const quint32 each = cb == 0xFFF0 ? 4 : cb;
+                                if (n * each == value && value > 0)
+                                    size = value + 6;
+                            }
+                            value = size;
                             if (value > quint32(next - data))
                                 return false;
                             shape->complex.emplace_back(quint16(id & 0x3FFF),
@@ -480,6 +495,29 @@ std::vector<DrawingObject> Reader::objects(QString* error) const {
             continue;
         DrawingObject o;
         o.kind = kindOf(xlsbytes::le16(obj, 4));
+        if (xlsbytes::le16(obj, 4) == 0x1E) {
+            // A plain drawing shape, as some programs write every shape: its
+            // kind is the shape's own.
+            switch (s.type) {
+            case kSptLine:
+                o.kind = DrawingObject::Line;
+                break;
+            case kSptArc:
+                o.kind = DrawingObject::Arc;
+                break;
+            case kSptEllipse:
+                o.kind = DrawingObject::Oval;
+                break;
+            case kSptRectangle:
+                o.kind = DrawingObject::Rectangle;
+                break;
+            case kSptFreeform:
+                o.kind = DrawingObject::Polygon;
+                break;
+            default:
+                break;
+            }
+        }
         if (o.kind == 0)
             continue;
         const QByteArray& a = *s.anchor;
@@ -547,13 +585,19 @@ std::vector<DrawingObject> Reader::objects(QString* error) const {
         if (o.kind == DrawingObject::CheckBox) {
             // The check box's state, among the parts of the OBJ record.
             qsizetype at = 0;
+            bool stated = false;
             while (at + 4 <= obj.size()) {
                 const quint16 ft = xlsbytes::le16(obj, at);
                 const quint16 cb = xlsbytes::le16(obj, at + 2);
                 if (ft == 0)
                     break;
-                if (ft == 0x0012 && cb >= 2 && at + 6 <= obj.size())
+                // The state's own part, else the check box's part as some
+                // programs write it.
+                if ((ft == 0x0012 || (ft == 0x000A && !stated)) && cb >= 2 &&
+                    at + 6 <= obj.size()) {
                     o.checked = xlsbytes::le16(obj, at + 4) != 0;
+                    stated = ft == 0x0012;
+                }
                 at += 4 + cb;
             }
         }

@@ -456,3 +456,28 @@ TEST(DrawingObjects, TheKeyboardMovesLeavesAndGivesUp) {
     EXPECT_EQ(e.f->tlbDraw()->value(7), 0);
     EXPECT_EQ(e.sheet().objects.size(), 1u);
 }
+
+TEST(DrawingObjects, ReadFromAnotherSpreadsheetProgram) {
+    // Our drawings, saved again by another spreadsheet program: its own
+    // drawing records, a chart sub-stream and form controls among them.
+    Workbook book;
+    int type = 0;
+    QString why;
+    ASSERT_TRUE(workbookfile::read(QStringLiteral(VERIFEX_TEST_DATA "/drawings_from_calc.xls"),
+                                   &book, &type, &why))
+        << why.toStdString();
+    // Its shapes come back with their kinds, places, points and captions;
+    // what it made of the chart and the list is a rectangle.
+    const auto& objects = book.sheet(0).objects;
+    std::vector<int> kinds;
+    for (const DrawingObject& o : objects)
+        kinds.push_back(o.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 8, 7, 9, 2, 2}));
+    ASSERT_EQ(objects.size(), 8u);
+    EXPECT_NEAR(objects[0].left, 1.25, 0.01);
+    EXPECT_NEAR(objects[0].bottom, 6.25, 0.01);
+    EXPECT_EQ(objects[1].fillColor, QColor(Qt::yellow));
+    EXPECT_EQ(objects[3].points.size(), 3u);
+    EXPECT_EQ(objects[4].text, QStringLiteral("Calcola la media"));
+    EXPECT_EQ(objects[5].text, QStringLiteral("Già corretto ✓"));
+}
