@@ -27,6 +27,9 @@ FormatCellsDialog::FormatCellsDialog(const CellFormat& format, bool fontOnly, QW
     m_font = new QFontComboBox(fontPage);
     m_font->setObjectName(QStringLiteral("fontName"));
     m_font->setCurrentFont(QFont(format.font.name));
+    // The box shows the face the system has for the name; the name itself
+    // stays unless another face is chosen.
+    m_shownFamily = m_font->currentFont().family();
     ff->addRow(QStringLiteral("&Carattere:"), m_font);
     m_size = new QDoubleSpinBox(fontPage);
     m_size->setObjectName(QStringLiteral("fontSize"));
@@ -96,7 +99,8 @@ FormatCellsDialog::FormatCellsDialog(const CellFormat& format, bool fontOnly, QW
 }
 
 void FormatCellsDialog::applyTo(CellFormat& f) const {
-    f.font.name = m_font->currentFont().family();
+    if (m_font->currentFont().family() != m_shownFamily)
+        f.font.name = m_font->currentFont().family();
     f.font.setPointSize(m_size->value());
     f.font.bold = m_bold->isChecked();
     f.font.italic = m_italic->isChecked();

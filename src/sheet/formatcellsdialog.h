@@ -29,6 +29,7 @@ private:
     QComboBox* m_vertical = nullptr;
     QCheckBox* m_wrap = nullptr;
     QFontComboBox* m_font;
+    QString m_shownFamily;
     QDoubleSpinBox* m_size;
     QCheckBox* m_bold;
     QCheckBox* m_italic;

@@ -9,11 +9,24 @@
 #include "sheet/sheetdialogs.h"
 #include "sheet/sheetprint.h"
 
+#include "core/numrules.h"
+#include "sheet/keyedtoolbar.h"
+#include "sheet/sheettable.h"
+#include "sheet/toolbaricons.h"
+
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QToolBar>
+#include <QTimer>
 #include <exception>
 
 namespace {
@@ -106,8 +119,10 @@ void FrmExcel::buildMenus() {
     add(edit, "mnuEditPasteSpecial", "Incolla &Speciale...", nullptr)->setEnabled(false);
     add(edit, "mnuEditCopyCellFormat", "Cop&ia Formato Celle", &FrmExcel::editCopy);
     edit->addSeparator();
-    add(edit, "mnuEditPolygonPoints", "Pu&nti Poligono", &FrmExcel::editPolygonPoints)
-        ->setEnabled(false);
+    QAction* points =
+        add(edit, "mnuEditPolygonPoints", "Pu&nti Poligono", &FrmExcel::editPolygonPoints);
+    points->setEnabled(false);
+    points->setCheckable(true);
     add(edit, "mnuEditSelectAllObjects", "Seleziona tutti gli &Oggetti",
         &FrmExcel::editSelectAllObjects)
         ->setEnabled(false);
@@ -243,35 +258,616 @@ void FrmExcel::buildMenus() {
     add(fixed, "mnuFixed0_00", "0.00", &FrmExcel::fixed2);
 }
 
+namespace {
+
+struct ButtonSpec {
+    const char* key; // nullptr: a separator
+    const char* tooltip;
+};
+
+const ButtonSpec kStandard[] = {
+    {"New", "New"},
+    {"Open", "Open"},
+    {"Save", "Save"},
+    {nullptr, nullptr},
+    {"Print", "Print"},
+    {"Preview", "Print Preview"},
+    {nullptr, nullptr},
+    {"Cut", "Cut"},
+    {"Copy", "Copy"},
+    {"Paste", "Paste"},
+    {"Painter", "Format Painter"},
+    {nullptr, nullptr},
+    {"Draw", "Drawing Toolbar"},
+    {nullptr, nullptr},
+    {"Spell", "Spell Check"},
+    {"Sum", "Sum"},
+    {"SortA", "Sort Ascending"},
+    {"SortD", "Sort Descending"},
+};
+
+// Positions 3 to 17 of the formatting toolbar (1, 2 and 18 hold the boxes).
+const ButtonSpec kFormat[] = {
+    {"Bold", "Bold"},
+    {"Italics", "Italics"},
+    {"Underline", "Underline"},
+    {"Color", "Text Color"},
+    {nullptr, nullptr},
+    {"Left", "Left Justify"},
+    {"Center", "Center Justify"},
+    {"Right", "Right Justify"},
+    {"Across", "Center Across Cells"},
+    {nullptr, nullptr},
+    {"Fixed", "Fixed and General"},
+    {"Currency", "Currency"},
+    {"Percent", "Percent"},
+    {"Fraction", "Fraction"},
+    {"Date_time", "Date/Time"},
+};
+
+struct DrawSpec {
+    const char* key;
+    const char* tooltip;
+    int mode; // DrawingMode; 0 for point editing, -1 for a separator
+};
+
+const DrawSpec kDraw[] = {
+    {"PointEdit", "Polygon Point Edit Mode", 0},
+    {nullptr, nullptr, -1},
+    {"Line", "Line Drawing Mode", 1},
+    {"Rectangle", "Rectangle Drawing Mode", 2},
+    {"Oval", "Oval Drawing Mode", 3},
+    {"Arc", "Arc Drawing Mode", 4},
+    {"Polygon", "Polygon Edit Mode", 8},
+    {nullptr, nullptr, -1},
+    {"Button", "Button Drawing Mode", 7},
+    {"Checkbox", "Checkbox Drawing Mode", 9},
+    {"Listbox", "Listbox Drawing Mode", 10},
+    {"Chart", "Chart Drawing Mode", 5},
+};
+
+int drawMode(const QString& key) {
+    for (const DrawSpec& d : kDraw)
+        if (d.key && key == QLatin1String(d.key))
+            return d.mode;
+    return -1;
+}
+
+// The position of a drawing mode's button on the drawing toolbar.
+int drawPosition(int mode) {
+    int pos = 1;
+    for (const DrawSpec& d : kDraw) {
+        if (d.mode == mode && d.key)
+            return pos;
+        ++pos;
+    }
+    return 0;
+}
+
+constexpr int kAlignFirstPos = 8; // Left, Center, Right, Across: 8 to 11
+
+QComboBox* box(QWidget* parent, const char* name, int widthTwips) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setFixedWidth(layout::px(widthTwips));
+    c->setMaxVisibleItems(16);
+    return c;
+}
+
+} // namespace
+
 void FrmExcel::buildBars() {
-    m_tlbStandard = new QToolBar(QStringLiteral("Standard"), this);
-    m_tlbStandard->setObjectName(QStringLiteral("tlbStandard"));
-    m_tlbStandard->setMovable(false);
+    m_tlbStandard =
+        new KeyedToolBar(QStringLiteral("tlbStandard"), QStringLiteral("Standard"), this);
     m_tlbStandard->setFixedHeight(layout::px(420));
     addToolBar(Qt::TopToolBarArea, m_tlbStandard);
+    for (const ButtonSpec& b : kStandard) {
+        if (!b.key)
+            m_tlbStandard->addSeparatorPosition();
+        else
+            m_tlbStandard->addButton(QString::fromLatin1(b.key), QString::fromLatin1(b.tooltip),
+                                     toolbaricons::icon(QString::fromLatin1(b.key)));
+    }
+    auto* gap = new QWidget(m_tlbStandard);
+    gap->setFixedWidth(layout::px(240));
+    m_tlbStandard->addWidget(gap);
     m_command1 = new QPushButton(QStringLiteral("&Chiudi"), m_tlbStandard);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setFont(layout::font(8.25, true));
     m_command1->setFixedSize(layout::px(975), layout::px(375));
     m_tlbStandard->addWidget(m_command1);
     connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_tlbStandard, &KeyedToolBar::buttonClick, this,
+            [this](const QString& key) { guarded([&] { tlbStandardButtonClick(key); }); });
 
     addToolBarBreak(Qt::TopToolBarArea);
-    m_tlbFormat = new QToolBar(QStringLiteral("Formattazione"), this);
-    m_tlbFormat->setObjectName(QStringLiteral("tlbFormat"));
-    m_tlbFormat->setMovable(false);
+    m_tlbFormat =
+        new KeyedToolBar(QStringLiteral("tlbFormat"), QStringLiteral("Formattazione"), this);
     m_tlbFormat->setFixedHeight(layout::px(420));
     addToolBar(Qt::TopToolBarArea, m_tlbFormat);
+    m_cboFontName = box(m_tlbFormat, "cboFontName", 2450);
+    m_cboFontName->setAccessibleName(QStringLiteral("Carattere"));
+    m_cboFontName->setEditText(QStringLiteral("Arial"));
+    m_tlbFormat->addPlaceholder(QStringLiteral("FontName"), m_cboFontName);
+    m_cboFontSize = box(m_tlbFormat, "cboFontSize", 900);
+    m_cboFontSize->setAccessibleName(QStringLiteral("Dimensione carattere"));
+    for (const char* size : {"8", "10", "12", "14", "16", "18", "20", "24", "36", "48", "72"})
+        m_cboFontSize->addItem(QString::fromLatin1(size));
+    m_cboFontSize->setCurrentIndex(-1);
+    m_cboFontSize->setEditText(QStringLiteral("10"));
+    m_tlbFormat->addPlaceholder(QStringLiteral("Fontsize"), m_cboFontSize);
+    for (const ButtonSpec& b : kFormat) {
+        if (!b.key)
+            m_tlbFormat->addSeparatorPosition();
+        else
+            m_tlbFormat->addButton(QString::fromLatin1(b.key), QString::fromLatin1(b.tooltip),
+                                   toolbaricons::icon(QString::fromLatin1(b.key)));
+    }
+    auto* stretch = new QWidget(m_tlbFormat);
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_tlbFormat->addWidget(stretch);
+    m_cboZoom = box(m_tlbFormat, "cboZoom", 1000);
+    m_cboZoom->setAccessibleName(QStringLiteral("Zoom"));
+    for (const char* z : {"200%", "100%", "75%", "50%", "25%"})
+        m_cboZoom->addItem(QString::fromLatin1(z));
+    m_cboZoom->setCurrentIndex(1);
+    m_tlbFormat->addPlaceholder(QString(), m_cboZoom);
+    connect(m_tlbFormat, &KeyedToolBar::buttonClick, this,
+            [this](const QString& key) { guarded([&] { tlbFormatButtonClick(key); }); });
 
-    m_tlbDraw = new QToolBar(QStringLiteral("Disegno e Forme"), this);
-    m_tlbDraw->setObjectName(QStringLiteral("tlbDraw"));
-    m_tlbDraw->setMovable(false);
+    // A pick from a list, Enter, or leaving the box applies it.
+    connect(m_cboFontName, &QComboBox::activated, this, [this] { cboFontNameCommit(); });
+    connect(m_cboFontSize, &QComboBox::activated, this, [this] { cboFontSizeCommit(); });
+    connect(m_cboZoom, &QComboBox::activated, this, [this] { cboZoomCommit(); });
+    for (QComboBox* c : {m_cboFontName, m_cboFontSize, m_cboZoom})
+        c->lineEdit()->installEventFilter(this);
+
+    m_tlbDraw =
+        new KeyedToolBar(QStringLiteral("tlbDraw"), QStringLiteral("Disegno e Forme"), this);
+    for (const DrawSpec& d : kDraw) {
+        if (!d.key)
+            m_tlbDraw->addSeparatorPosition();
+        else
+            m_tlbDraw->addButton(QString::fromLatin1(d.key), QString::fromLatin1(d.tooltip),
+                                 toolbaricons::icon(QString::fromLatin1(d.key)));
+    }
     addToolBar(Qt::BottomToolBarArea, m_tlbDraw);
     m_tlbDraw->hide();
+    connect(m_tlbDraw, &KeyedToolBar::buttonClick, this,
+            [this](const QString& key) { guarded([&] { tlbDrawButtonClick(key); }); });
 
     m_sbar1 = new QStatusBar(this);
     m_sbar1->setObjectName(QStringLiteral("sbar1"));
+    m_sbar1->setSizeGripEnabled(true);
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(m_sbar1);
+        m_panels[i]->setObjectName(QStringLiteral("sbar1Panel%1").arg(i + 1));
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setAlignment(Qt::AlignCenter);
+        if (i == 0)
+            m_sbar1->addWidget(m_panels[i], 1);
+        else {
+            m_panels[i]->setMinimumWidth(
+                m_panels[i]->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
+            m_sbar1->addPermanentWidget(m_panels[i]);
+        }
+    }
     setStatusBar(m_sbar1);
+    m_lockKeys = &readLockKeys;
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(500);
+    connect(m_timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    m_timer1->start();
+    connect(m_ss, &SheetControl::objectDrawn, this, [this] {
+        // The drawing mode is over: its button goes up.
+        for (int p = 3; p <= m_tlbDraw->count(); ++p)
+            m_tlbDraw->setValue(p, 0);
+    });
+    connect(m_ss, &SheetControl::selectionChanged, this,
+            [this] { guarded([this] { selectionMoved(); }); });
+    m_ss->table()->viewport()->installEventFilter(this);
+
+    // The keys of the toolbars, for those who work from the keyboard.
+    const struct {
+        const char* name;
+        QKeySequence key;
+        std::function<void()> run;
+    } keys[] = {
+        {"keyBold", QKeySequence(Qt::CTRL | Qt::Key_B),
+         [this] { m_tlbFormat->click(QStringLiteral("Bold")); }},
+        {"keyItalics", QKeySequence(Qt::CTRL | Qt::Key_I),
+         [this] { m_tlbFormat->click(QStringLiteral("Italics")); }},
+        {"keyUnderline", QKeySequence(Qt::CTRL | Qt::Key_U),
+         [this] { m_tlbFormat->click(QStringLiteral("Underline")); }},
+        {"keySum", QKeySequence(Qt::ALT | Qt::Key_Equal),
+         [this] { m_tlbStandard->click(QStringLiteral("Sum")); }},
+        {"keyFontName", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+         [this] {
+             m_cboFontName->setFocus(Qt::ShortcutFocusReason);
+             m_cboFontName->lineEdit()->selectAll();
+         }},
+        {"keyFontSize", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+         [this] {
+             m_cboFontSize->setFocus(Qt::ShortcutFocusReason);
+             m_cboFontSize->lineEdit()->selectAll();
+         }},
+        {"keyZoom", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+         [this] {
+             m_cboZoom->setFocus(Qt::ShortcutFocusReason);
+             m_cboZoom->lineEdit()->selectAll();
+         }},
+    };
+    for (const auto& k : keys) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(k.name));
+        a->setShortcut(k.key);
+        const auto run = k.run;
+        connect(a, &QAction::triggered, this, [this, run] { guarded(run); });
+        addAction(a);
+    }
+    FillFontList();
+    refreshLockPanels();
+}
+
+QString FrmExcel::panelText(int panel) const {
+    return panel >= 1 && panel <= 4 ? m_panels[panel - 1]->text() : QString();
+}
+
+void FrmExcel::setLockKeyReader(std::function<std::optional<LockKeys>()> reader) {
+    m_lockKeys = std::move(reader);
+    refreshLockPanels();
+}
+
+void FrmExcel::refreshLockPanels() {
+    const std::optional<LockKeys> k = m_lockKeys ? m_lockKeys() : std::nullopt;
+    // An unknown state shows nothing: a wrong "CAPS" would mislead.
+    m_panels[1]->setText(k && k->caps ? QStringLiteral("CAPS") : QString());
+    m_panels[2]->setText(k && k->num ? QStringLiteral("NUM") : QString());
+    m_panels[3]->setText(k && k->scroll ? QStringLiteral("SCRL") : QString());
+}
+
+void FrmExcel::FillFontList() {
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families)
+        if (!QFontDatabase::isPrivateFamily(family))
+            m_cboFontName->addItem(family);
+    m_cboFontName->model()->sort(0); // the box is sorted
+    m_cboFontName->setCurrentIndex(-1);
+    m_cboFontName->setEditText(QStringLiteral("Arial"));
+}
+
+// Toolbars --------------------------------------------------------------------
+
+void FrmExcel::tlbStandardButtonClick(const QString& key) {
+    KeyedToolBar* t = m_tlbStandard;
+    const auto pos = [t](const QString& k) {
+        for (int p = 1; p <= t->count(); ++p)
+            if (t->key(p) == k)
+                return p;
+        return 0;
+    };
+    const int p = pos(key);
+    auto pressRelease = [&](const std::function<void()>& work) {
+        t->setValue(p, 1);
+        work();
+        t->setValue(p, 0);
+    };
+    if (key == QLatin1String("New"))
+        pressRelease([this] { mod_excel::NewWorkbook(*this); });
+    else if (key == QLatin1String("Open"))
+        pressRelease([this] { mod_excel::OpenWorkbook(*this, QString()); });
+    else if (key == QLatin1String("Save"))
+        pressRelease([this] { mod_excel::SaveWorkbook(*this); });
+    else if (key == QLatin1String("Print"))
+        pressRelease([this] { sheetprint::PrintSheet(*m_ss, false); });
+    else if (key == QLatin1String("Preview"))
+        pressRelease([this] { sheetprint::ShowPrintPreview(*m_ss); });
+    else if (key == QLatin1String("Cut"))
+        mod_excel::CutCells(*this);
+    else if (key == QLatin1String("Copy"))
+        mod_excel::CopyCells(*this);
+    else if (key == QLatin1String("Paste"))
+        mod_excel::PasteCells(*this);
+    else if (key == QLatin1String("Painter"))
+        painterClick();
+    else if (key == QLatin1String("Draw"))
+        viewDrawing();
+    else if (key == QLatin1String("Spell")) {
+        m_app.ui().message(QStringLiteral("Funzione non Attivata"));
+        t->setValue(p, 0);
+        t->setPositionEnabled(p, false); // for the rest of the window's life
+    } else if (key == QLatin1String("SortA") || key == QLatin1String("SortD")) {
+        const RangeRef r = m_ss->SelectionRange(0);
+        m_ss->SortRange(r.FirstRow, r.FirstColumn, r.LastRow, r.LastColumn, true,
+                        key == QLatin1String("SortA") ? 1 : -1, 0, 0);
+        t->setValue(p, 0);
+    } else if (key == QLatin1String("Sum")) {
+        autoSum();
+        t->setValue(p, 0);
+        if (m_ss->table()->isEditing())
+            return; // the sheet has its editor open for the formula
+    }
+    if (key != QLatin1String("Draw") || m_ss->isVisible())
+        m_ss->setFocus();
+}
+
+void FrmExcel::painterClick() {
+    const int p = 11;
+    if (m_painterActive == 1) {
+        m_tlbStandard->setValue(p, 0);
+        m_painterActive = 0;
+        return;
+    }
+    m_tlbStandard->setValue(p, 1);
+    if (m_ss->SelectionCount() != 0) {
+        m_painterActive = 1;
+        m_ss->CopySelection();
+    } else {
+        // Nothing to copy the formats from: the button goes back up, so that
+        // it does not look as if the painter were on.
+        m_app.ui().beep();
+        m_tlbStandard->setValue(p, 0);
+    }
+}
+
+void FrmExcel::selectionMoved() {
+    if (m_painterActive == 1 && QApplication::mouseButtons() == Qt::NoButton && !m_paintPending) {
+        // The painter gives the cells just selected the formats it copied,
+        // once the selection has settled (the active cell moves first).
+        m_paintPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_paintPending = false;
+            if (m_painterActive != 1)
+                return;
+            guarded([this] { m_ss->pasteFormats(); });
+            m_painterActive = 0;
+            m_tlbStandard->setValue(11, 0);
+            mod_excel::RefreshFormatButtons(*this);
+        });
+    }
+    // The boxes follow the active cell, unless one is being typed into.
+    const QWidget* focus = QApplication::focusWidget();
+    for (QComboBox* c : {m_cboFontName, m_cboFontSize, m_cboZoom})
+        if (focus && (focus == c || c->isAncestorOf(focus)))
+            return;
+    mod_excel::RefreshFormatButtons(*this);
+    mod_excel::RefreshFontBoxes(*this);
+    m_cboZoom->setEditText(QString::number(m_ss->ZoomPercent()) + u'%');
+}
+
+bool FrmExcel::countsAsNumber(int row, int column) const {
+    const SheetCell* c = m_book.sheet(m_ss->activeSheet()).cell(row - 1, column - 1);
+    // A number typed in, or a formula that gives one.
+    return c && c->value.type == CellValue::Type::Number;
+}
+
+void FrmExcel::autoSum() {
+    const int r = m_ss->ActiveRow();
+    const int c = m_ss->ActiveColumn();
+    int above = 0;
+    int left = 0;
+    if (r >= 2 && c >= 2) {
+        above = m_ss->CellType(r - 1, c);
+        left = m_ss->CellType(r, c - 1);
+    }
+    if (above == 0 && left == 0) {
+        // Nothing to add up next to the cell: the formula is started for the user.
+        m_ss->BeginCellEdit();
+        if (auto* editor = m_ss->table()->viewport()->findChild<QLineEdit*>()) {
+            editor->setText(QStringLiteral("=SUM()"));
+            editor->setCursorPosition(5);
+        }
+        return;
+    }
+    QString start;
+    QString end;
+    const bool column = above != 0;
+    if (column) {
+        end = m_ss->CellReference(r - 1, c, false);
+        int k = r - 1;
+        if (k == 1) {
+            start = end;
+        } else {
+            do
+                --k;
+            while (k != 1 && countsAsNumber(k, c));
+            start = m_ss->CellReference(k + 1, c, false);
+        }
+    } else {
+        end = m_ss->CellReference(r, c - 1, false);
+        int k = c - 1;
+        if (k == 1) {
+            start = end;
+        } else {
+            do
+                --k;
+            while (k != 1 && countsAsNumber(r, k));
+            start = m_ss->CellReference(r, k + 1, false);
+        }
+    }
+    QString why;
+    if (!m_ss->setActiveCellFormula(QStringLiteral("SUM(") + start + u':' + end + u')', &why)) {
+        if (!why.isEmpty())
+            m_app.ui().message(QStringLiteral("Formula non valida: %1.").arg(why));
+        return;
+    }
+    m_ss->setSelectionText(column ? end + u':' + start : start + u':' + end);
+}
+
+void FrmExcel::tlbFormatButtonClick(const QString& key) {
+    KeyedToolBar* t = m_tlbFormat;
+    const auto toggle = [&](int pos, bool on, bool (SheetControl::*set)(bool)) {
+        (m_ss->*set)(!on);
+        t->setValue(pos, on ? 0 : 1);
+    };
+    if (key == QLatin1String("Bold"))
+        toggle(3, m_ss->SelectionBold(), &SheetControl::setSelectionBold);
+    else if (key == QLatin1String("Italics"))
+        toggle(4, m_ss->SelectionItalic(), &SheetControl::setSelectionItalic);
+    else if (key == QLatin1String("Underline"))
+        toggle(5, m_ss->SelectionUnderline(), &SheetControl::setSelectionUnderline);
+    else if (key == QLatin1String("Color")) {
+        // A cancelled dialog changes nothing.
+        if (const auto color = m_app.ui().colorDialog(m_ss->SelectionTextColor()))
+            m_ss->setSelectionTextColor(*color);
+    } else if (key == QLatin1String("Left") || key == QLatin1String("Center") ||
+               key == QLatin1String("Right") || key == QLatin1String("Across")) {
+        const int index = key == QLatin1String("Left")     ? 0
+                          : key == QLatin1String("Center") ? 1
+                          : key == QLatin1String("Right")  ? 2
+                                                           : 3;
+        const int code = index == 3 ? 7 : index + 2;
+        const int pos = kAlignFirstPos + index;
+        if (m_ss->SelectionAlignment() != code) {
+            m_ss->setSelectionAlignment(code);
+            for (int p = kAlignFirstPos; p < kAlignFirstPos + 4; ++p)
+                t->setValue(p, p == pos ? 1 : 0);
+        } else {
+            m_ss->setSelectionAlignment(1);
+            t->setValue(pos, 0);
+        }
+    } else if (key == QLatin1String("Fixed")) {
+        menu(QStringLiteral("mnuFixed"))->popup(QCursor::pos());
+        return;
+    }
+    // Currency, Percent, Fraction and Date_time have no action.
+    m_ss->setFocus();
+}
+
+void FrmExcel::tlbDrawButtonClick(const QString& key) {
+    KeyedToolBar* t = m_tlbDraw;
+    if (key == QLatin1String("PointEdit")) {
+        const bool on = m_ss->PolygonEditMode() == 1;
+        t->setValue(1, on ? 0 : 1);
+        m_ss->setPolygonEditMode(on ? 0 : 1);
+        item(QStringLiteral("mnuEditPolygonPoints"))->setChecked(!on);
+    } else if (const int mode = drawMode(key); mode > 0) {
+        const int pos = drawPosition(mode);
+        if (m_ss->DrawingMode() == mode) {
+            t->setValue(pos, 0);
+            m_ss->setDrawingMode(0);
+        } else {
+            for (int p = 3; p <= t->count(); ++p)
+                t->setValue(p, 0);
+            t->setValue(pos, 1);
+            m_ss->setDrawingMode(mode);
+        }
+    }
+    m_ss->setFocus();
+}
+
+// Boxes -------------------------------------------------------------------------
+
+void FrmExcel::cboFontNameCommit() {
+    if (m_committing)
+        return;
+    m_committing = true;
+    const QString name = m_cboFontName->currentText().trimmed();
+    if (!name.isEmpty()) {
+        m_ss->setSelectionFontName(name); // errors are ignored
+        m_ss->setFocus();
+    }
+    m_committing = false;
+}
+
+void FrmExcel::cboFontSizeCommit() {
+    if (m_committing)
+        return;
+    m_committing = true;
+    const QString text = m_cboFontSize->currentText().trimmed();
+    if (!text.isEmpty()) {
+        // Points, the unit the box shows; a size out of range changes nothing.
+        if (const auto points = numrules::toInt16(numrules::leadingNumber(text)))
+            m_ss->setSelectionFontSize(*points);
+        m_ss->setFocus();
+    }
+    m_committing = false;
+}
+
+void FrmExcel::cboZoomCommit() {
+    if (m_committing)
+        return;
+    m_committing = true;
+    const int zoom =
+        numrules::toInt16(numrules::leadingNumber(m_cboZoom->currentText())).value_or(0);
+    if (zoom >= 10 && zoom <= 400) {
+        m_ss->setZoomPercent(zoom);
+    } else {
+        m_app.ui().askOkCancel(
+            QStringLiteral("Il fattore di zoom deve essere compreso tra 10 e 400"),
+            QStringLiteral("View Scale"));
+        m_cboZoom->setEditText(QStringLiteral("100%"));
+    }
+    m_committing = false;
+}
+
+bool FrmExcel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_ss->table()->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        m_painterActive == 1) {
+        // The painter applies once the mouse has finished selecting.
+        QTimer::singleShot(0, this, [this] { guarded([this] { selectionMoved(); }); });
+        return false;
+    }
+    for (QComboBox* c : {m_cboFontName, m_cboFontSize, m_cboZoom}) {
+        if (watched != c->lineEdit())
+            continue;
+        const bool enter = event->type() == QEvent::KeyPress &&
+                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+        const bool left = event->type() == QEvent::FocusOut &&
+                          static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+        if (!enter && !left)
+            return false;
+        guarded([this, c] {
+            if (c == m_cboFontName)
+                cboFontNameCommit();
+            else if (c == m_cboFontSize)
+                cboFontSizeCommit();
+            else
+                cboZoomCommit();
+        });
+        return enter; // Enter is the box's own; leaving goes on as usual
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// State refresh -------------------------------------------------------------------
+
+void FrmExcel::Timer1Timer() {
+    refreshLockPanels();
+    if (!focusWidget()) {
+        for (int p = 1; p <= m_tlbFormat->count(); ++p)
+            m_tlbFormat->setValue(p, 0);
+        for (int p = 1; p <= m_tlbDraw->count(); ++p)
+            m_tlbDraw->setValue(p, 0);
+        for (int p = 1; p < m_tlbStandard->count(); ++p)
+            m_tlbStandard->setValue(p, 0);
+        return;
+    }
+    if (m_ss->SelectedObjectCount() == 1) {
+        const int id = m_ss->SelectedObjectId(0);
+        m_tlbDraw->setPositionEnabled(1, m_ss->ObjectType(id) == 8);
+        m_tlbFormat->setEnabled(false);
+        for (int p = 16; p <= 18; ++p)
+            m_tlbStandard->setPositionEnabled(p, false);
+    } else {
+        m_tlbFormat->setEnabled(true);
+        m_tlbDraw->setPositionEnabled(1, false);
+        for (int p = 16; p <= 18; ++p)
+            m_tlbStandard->setPositionEnabled(p, true);
+    }
+    m_tlbStandard->setPositionEnabled(10, m_ss->CanPaste());
+}
+
+void FrmExcel::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_ss->setFocus();
 }
 
 // Closing ---------------------------------------------------------------------
@@ -317,6 +913,9 @@ void FrmExcel::mnuEditClick() {
         for (const char* n : {"mnuEditPolygonPoints", "mnuEditFind", "mnuEditReplace",
                               "mnuEditSort", "mnuEditCopyCellFormat"})
             item(QString::fromLatin1(n))->setEnabled(false);
+        if (objects == 1)
+            item(QStringLiteral("mnuEditPolygonPoints"))
+                ->setEnabled(m_ss->ObjectType(m_ss->SelectedObjectId(0)) == 8);
         return;
     }
     item(QStringLiteral("mnuEditSelectAllObjects"))->setEnabled(sheetHasObjects);
@@ -409,13 +1008,17 @@ void FrmExcel::editReplace() { sheetdialogs::ShowReplaceDialog(*m_ss); }
 void FrmExcel::editGoTo() { sheetdialogs::ShowGoToDialog(*m_ss); }
 
 void FrmExcel::editPolygonPoints() {
-    // Drawing objects come with the drawing tools; the item stays off until then.
-    item(QStringLiteral("mnuEditPolygonPoints"))->setEnabled(false);
+    const bool on = m_ss->PolygonEditMode() == 0;
+    m_ss->setPolygonEditMode(on ? 1 : 0);
+    item(QStringLiteral("mnuEditPolygonPoints"))->setChecked(on);
 }
 
 void FrmExcel::editSelectAllObjects() {
-    if (!m_ss->FirstObjectId())
+    std::optional<int> id = m_ss->FirstObjectId();
+    if (!id || !m_ss->SelectObject(*id))
         return; // no object on the sheet
+    while ((id = m_ss->NextObjectId(*id)) && m_ss->AddObjectToSelection(*id)) {
+    }
 }
 
 // View ----------------------------------------------------------------------------
@@ -463,14 +1066,24 @@ void FrmExcel::insertName() { sheetdialogs::ShowDefineNameDialog(*m_ss); }
 
 void FrmExcel::insertCancel() {
     m_ss->setDrawingMode(0);
+    for (int p = 3; p <= m_tlbDraw->count(); ++p) // no mode: no button down
+        m_tlbDraw->setValue(p, 0);
     item(QStringLiteral("mnuInsertCancel"))->setEnabled(false);
 }
 
-void FrmExcel::drawingMode(int mode) { m_ss->setDrawingMode(mode); }
+void FrmExcel::drawingMode(int mode) {
+    // The other drawing buttons stay as they are, and the toolbar is not shown.
+    m_ss->setDrawingMode(mode);
+    m_tlbDraw->setValue(drawPosition(mode), 1);
+}
 
 // Format --------------------------------------------------------------------------
 
-void FrmExcel::formatCells() { sheetdialogs::ShowFormatCellsDialog(*m_ss, kAll); }
+void FrmExcel::formatCells() {
+    sheetdialogs::ShowFormatCellsDialog(*m_ss, kAll);
+    mod_excel::RefreshFontBoxes(*this);
+    mod_excel::RefreshFormatButtons(*this);
+}
 void FrmExcel::formatRowHeight() { sheetdialogs::ShowRowHeightDialog(*m_ss); }
 
 void FrmExcel::formatRowHide() {
@@ -541,15 +1154,24 @@ void FrmExcel::formatFreezePanes() {
     }
 }
 
-void FrmExcel::formatDefaultFont() { sheetdialogs::ShowDefaultFontDialog(*m_ss); }
+void FrmExcel::formatDefaultFont() {
+    sheetdialogs::ShowDefaultFontDialog(*m_ss);
+    mod_excel::RefreshFontBoxes(*this);
+    mod_excel::RefreshFormatButtons(*this);
+}
 
-void FrmExcel::formatObject() { item(QStringLiteral("mnuFormatObject"))->setEnabled(false); }
+void FrmExcel::formatObject() {
+    sheetdialogs::ShowFormatObjectDialog(*m_ss, kAll);
+    item(QStringLiteral("mnuFormatObject"))->setEnabled(false);
+}
 
 void FrmExcel::formatBringToFront() {
+    m_ss->BringObjectsToFront();
     item(QStringLiteral("mnuFormatBringToFront"))->setEnabled(false);
 }
 
 void FrmExcel::formatSendToBack() {
+    m_ss->SendObjectsToBack();
     item(QStringLiteral("mnuFormatSendToBack"))->setEnabled(false);
 }
 

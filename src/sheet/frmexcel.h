@@ -1,15 +1,21 @@
 #pragma once
 
+#include "sheet/lockkeys.h"
 #include "sheet/workbook.h"
 
 #include <QMainWindow>
+#include <functional>
+#include <optional>
 
 class App;
+class KeyedToolBar;
 class QAction;
+class QComboBox;
+class QLabel;
 class QMenu;
-class QToolBar;
 class QStatusBar;
 class QPushButton;
+class QTimer;
 class SheetControl;
 
 // DESIGN: the spreadsheet editor window "ZorbExcel": a menu bar, the
@@ -18,7 +24,10 @@ class SheetControl;
 // the Edit, Format and Insert menus set their items each time they open,
 // from what the sheet holds and what is selected. The file commands live in
 // mod_excel. Closing the window drops it with its workbook, after asking
-// about unsaved changes.
+// about unsaved changes. The toolbars report the key of a clicked button;
+// their handlers press and release buttons by position. Timer1 keeps the
+// toolbars in step with what is selected, every 500 ms, also while the
+// window is hidden.
 class FrmExcel : public QMainWindow {
     Q_OBJECT
 public:
@@ -45,12 +54,43 @@ public:
     void mnuFormatClick();
     void mnuInsertClick();
 
+    // Toolbars, boxes and status bar.
+    KeyedToolBar* tlbStandard() const { return m_tlbStandard; }
+    KeyedToolBar* tlbFormat() const { return m_tlbFormat; }
+    KeyedToolBar* tlbDraw() const { return m_tlbDraw; }
+    QComboBox* cboFontName() const { return m_cboFontName; }
+    QComboBox* cboFontSize() const { return m_cboFontSize; }
+    QComboBox* cboZoom() const { return m_cboZoom; }
+    QStatusBar* sbar1() const { return m_sbar1; }
+    QTimer* Timer1() const { return m_timer1; }
+    // The text of a status bar panel, from 1.
+    QString panelText(int panel) const;
+    int PainterActive() const { return m_painterActive; }
+
+    // The click handlers of the toolbars, by key.
+    void tlbStandardButtonClick(const QString& key);
+    void tlbFormatButtonClick(const QString& key);
+    void tlbDrawButtonClick(const QString& key);
+    // What each box does on a pick from its list, Enter or leaving it.
+    void cboFontNameCommit();
+    void cboFontSizeCommit();
+    void cboZoomCommit();
+    // Fills the font box with every screen font.
+    void FillFontList();
+    // The 500 ms refresh.
+    void Timer1Timer();
+    // Where the lock keys are read from; the platform by default.
+    void setLockKeyReader(std::function<std::optional<LockKeys>()> reader);
+    void refreshLockPanels();
+
     // Asks, when the workbook has unsaved changes, whether to save it; false
     // when the work must not be dropped (the save was cancelled or failed).
     bool maySafelyDiscard();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -122,15 +162,28 @@ private:
     void fixed0();
     void fixed2();
     void drawingMode(int mode);
+    void autoSum();
+    void painterClick();
+    void selectionMoved();
+    bool countsAsNumber(int row, int column) const;
 
     App& m_app;
     Workbook m_book;
     SheetControl* m_ss = nullptr;
     QString m_workbookName;
     QString m_ssTag;
-    QToolBar* m_tlbStandard = nullptr;
-    QToolBar* m_tlbFormat = nullptr;
-    QToolBar* m_tlbDraw = nullptr;
+    KeyedToolBar* m_tlbStandard = nullptr;
+    KeyedToolBar* m_tlbFormat = nullptr;
+    KeyedToolBar* m_tlbDraw = nullptr;
+    QComboBox* m_cboFontName = nullptr;
+    QComboBox* m_cboFontSize = nullptr;
+    QComboBox* m_cboZoom = nullptr;
     QStatusBar* m_sbar1 = nullptr;
+    QLabel* m_panels[4] = {};
     QPushButton* m_command1 = nullptr;
+    QTimer* m_timer1 = nullptr;
+    int m_painterActive = 0;
+    bool m_paintPending = false; // the painter applies on the next turn
+    bool m_committing = false;   // a box is being applied: its focus loss is not a second commit
+    std::function<std::optional<LockKeys>()> m_lockKeys;
 };

@@ -3,9 +3,11 @@
 #include "app/app.h"
 #include "core/ui.h"
 #include "sheet/frmexcel.h"
+#include "sheet/keyedtoolbar.h"
 #include "sheet/sheetcontrol.h"
 #include "sheet/workbookfile.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 
@@ -119,6 +121,49 @@ void PasteCells(FrmExcel& f) {
     QString why;
     if (!f.ss()->PasteSelection(&why) && !why.isEmpty())
         f.app().ui().message(QStringLiteral("Impossibile incollare: %1").arg(why));
+}
+
+void RefreshFormatButtons(FrmExcel& f) {
+    KeyedToolBar* t = f.tlbFormat();
+    for (int p = 8; p <= 11; ++p)
+        t->setValue(p, 0);
+    switch (f.ss()->SelectionAlignment()) {
+    case 2:
+        t->setValue(8, 1);
+        break;
+    case 3:
+        t->setValue(9, 1);
+        break;
+    case 4:
+        t->setValue(10, 1);
+        break;
+    case 7:
+        t->setValue(11, 1);
+        break;
+    default:
+        break;
+    }
+    t->setValue(3, f.ss()->SelectionBold() ? 1 : 0);
+    t->setValue(4, f.ss()->SelectionItalic() ? 1 : 0);
+    t->setValue(5, f.ss()->SelectionUnderline() ? 1 : 0);
+}
+
+void RefreshFontBoxes(FrmExcel& f) {
+    QComboBox* name = f.cboFontName();
+    const QString font = f.ss()->SelectionFontName();
+    // The box's own entries; a font that is not among them is still named,
+    // and its size is shown all the same.
+    int found = -1;
+    for (int i = 0; i < name->count(); ++i)
+        if (name->itemText(i).compare(font, Qt::CaseInsensitive) == 0) {
+            found = i;
+            break;
+        }
+    name->setCurrentIndex(found);
+    if (found < 0)
+        name->setEditText(font);
+    // Points, as the size box takes them.
+    f.cboFontSize()->setEditText(QString::number(f.ss()->SelectionFontSize()));
 }
 
 } // namespace mod_excel

@@ -17,5 +17,9 @@ void ClearAll(FrmExcel& f);
 void CopyCells(FrmExcel& f);
 void CutCells(FrmExcel& f);
 void PasteCells(FrmExcel& f);
+// The formatting toolbar's bold, italic, underline and alignment buttons,
+// and the font boxes, set from the active cell.
+void RefreshFormatButtons(FrmExcel& f);
+void RefreshFontBoxes(FrmExcel& f);
 
 } // namespace mod_excel

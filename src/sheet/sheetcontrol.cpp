@@ -1,6 +1,7 @@
 #include "sheet/sheetcontrol.h"
 
 #include "core/ui.h"
+#include "sheet/drawinglayer.h"
 #include "sheet/formulalexer.h"
 #include "sheet/frozenpanes.h"
 #include "sheet/sheetmodel.h"
@@ -89,6 +90,8 @@ SheetControl::SheetControl(Workbook& book, Ui& ui, QWidget* parent)
 
     // The table keeps its selection model for the whole life of the control.
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (m_layer) // going to a cell leaves the objects
+            m_layer->clearSelection();
         refreshFormulaBar();
         emit selectionChanged();
     });
@@ -96,6 +99,14 @@ SheetControl::SheetControl(Workbook& book, Ui& ui, QWidget* parent)
             &SheetControl::selectionChanged);
     m_table->setTextElideMode(Qt::ElideNone);
     m_frozen = new FrozenPanes(m_table);
+    m_layer = new DrawingLayer(*this, m_table);
+    connect(m_layer, &DrawingLayer::drawn, this, [this](int id) {
+        m_drawingMode = 0;
+        emit objectDrawn(id);
+    });
+    connect(m_layer, &DrawingLayer::selectionChanged, this, &SheetControl::selectionChanged);
+    connect(m_doc.get(), &SheetDocument::structureChanged, m_layer, &DrawingLayer::prune);
+    connect(m_doc.get(), &SheetDocument::cellsChanged, m_layer, qOverload<>(&QWidget::update));
 
     rebuildTabs();
     setActiveSheet(m_book.activeSheet);
@@ -106,6 +117,7 @@ SheetControl::~SheetControl() = default;
 
 void SheetControl::workbookReplaced() {
     m_clip.reset();
+    m_layer->clearSelection();
     m_freezeFirst.clear();
     m_doc->reset();
     setActiveSheet(m_book.activeSheet);
@@ -116,6 +128,8 @@ int SheetControl::activeSheet() const { return m_model->sheet(); }
 
 void SheetControl::setActiveSheet(int sheet) {
     sheet = std::clamp(sheet, 0, m_book.sheetCount() - 1);
+    if (m_layer && m_model->sheet() != sheet)
+        m_layer->clearSelection();
     m_book.activeSheet = sheet;
     if (m_model->sheet() != sheet)
         m_model->setSheet(sheet);
@@ -148,8 +162,9 @@ int SheetControl::pixelsForWidth(int width) const {
 
 void SheetControl::applySheetView() {
     const Worksheet& ws = m_book.sheet(activeSheet());
-    QFont f = QApplication::font();
-    f.setPointSizeF(std::max(1.0, 10.0 * ws.zoom / 100.0));
+    // The grid writes in the workbook's standard font, enlarged with the zoom.
+    QFont f(m_book.defaultFont.name);
+    f.setPointSizeF(std::max(1.0, m_book.defaultFont.pointSize() * ws.zoom / 100.0));
     m_table->setFont(f);
     m_model->setReadOnly(ws.protectedSheet);
     m_table->setEditTriggers(ws.protectedSheet ? QAbstractItemView::NoEditTriggers
@@ -237,8 +252,11 @@ bool SheetControl::editable() {
 // Selection --------------------------------------------------------------
 
 int SheetControl::SelectionCount() const {
+    if (SelectedObjectCount() > 0)
+        return 0; // objects are selected, not cells
     const int n = int(m_table->selectionModel()->selection().size());
-    return std::max(n, 1);
+    // The active cell counts as selected; with neither, nothing is.
+    return n > 0 || m_table->currentIndex().isValid() ? std::max(n, 1) : 0;
 }
 
 RangeRef SheetControl::SelectionRange(int index) const {
@@ -426,6 +444,8 @@ bool SheetControl::FillRight() {
 bool SheetControl::ClearSelection(int kind) {
     if (kind < 1 || kind > 3 || !editable())
         return false;
+    if (SelectedObjectCount() > 0)
+        return deleteSelectedObjects(); // the objects are the selection
     for (int i = 0; i < SelectionCount(); ++i) {
         const RangeRef r = SelectionRange(i);
         m_doc->clear(activeSheet(),
@@ -645,12 +665,15 @@ bool SheetControl::changeSelectionFormat(const std::function<void(CellFormat&)>&
     for (int i = 0; i < SelectionCount(); ++i) {
         const RangeRef r = SelectionRange(i);
         // A whole row or column changes the cells in use only.
+        // A whole row or column of an empty sheet has no cell to change: it
+        // must not create millions of them.
         const auto used = ws.usedRange();
-        const int lastRow =
-            r.LastRow == kRows && used ? std::min(r.LastRow, used->lastRow + 1) : r.LastRow;
-        const int lastColumn = r.LastColumn == kColumns && used
-                                   ? std::min(r.LastColumn, used->lastColumn + 1)
-                                   : r.LastColumn;
+        const bool whole = r.LastRow == kRows || r.LastColumn == kColumns;
+        if (whole && !used)
+            continue;
+        const int lastRow = r.LastRow == kRows ? std::min(r.LastRow, used->lastRow + 1) : r.LastRow;
+        const int lastColumn =
+            r.LastColumn == kColumns ? std::min(r.LastColumn, used->lastColumn + 1) : r.LastColumn;
         for (int row = r.FirstRow; row <= lastRow; ++row)
             for (int c = r.FirstColumn; c <= lastColumn; ++c)
                 change(ws.cellAt(row - 1, c - 1).format);
@@ -667,3 +690,262 @@ bool SheetControl::setSelectionNumberFormat(const QString& format) {
 bool SheetControl::FormatFixed0() { return setSelectionNumberFormat(QStringLiteral("0")); }
 
 bool SheetControl::FormatFixed2() { return setSelectionNumberFormat(QStringLiteral("0.00")); }
+
+CellFormat SheetControl::activeFormat() const {
+    const SheetCell* c = m_book.sheet(activeSheet()).cell(ActiveRow() - 1, ActiveColumn() - 1);
+    return c ? c->format : CellFormat();
+}
+
+QString SheetControl::SelectionFontName() const { return activeFormat().font.name; }
+
+bool SheetControl::setSelectionFontName(const QString& name) {
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return false;
+    return changeSelectionFormat([&](CellFormat& f) { f.font.name = n; });
+}
+
+int SheetControl::SelectionFontSize() const { return qRound(activeFormat().font.pointSize()); }
+
+bool SheetControl::setSelectionFontSize(int points) {
+    // The file keeps sizes from 1 to 409 points.
+    if (points < 1 || points > 409)
+        return false;
+    return changeSelectionFormat([&](CellFormat& f) { f.font.setPointSize(points); });
+}
+
+bool SheetControl::SelectionBold() const { return activeFormat().font.bold; }
+bool SheetControl::setSelectionBold(bool on) {
+    return changeSelectionFormat([&](CellFormat& f) { f.font.bold = on; });
+}
+
+bool SheetControl::SelectionItalic() const { return activeFormat().font.italic; }
+bool SheetControl::setSelectionItalic(bool on) {
+    return changeSelectionFormat([&](CellFormat& f) { f.font.italic = on; });
+}
+
+bool SheetControl::SelectionUnderline() const { return activeFormat().font.underline; }
+bool SheetControl::setSelectionUnderline(bool on) {
+    return changeSelectionFormat([&](CellFormat& f) { f.font.underline = on; });
+}
+
+QColor SheetControl::SelectionTextColor() const { return activeFormat().font.color; }
+bool SheetControl::setSelectionTextColor(const QColor& color) {
+    return changeSelectionFormat([&](CellFormat& f) { f.font.color = color; });
+}
+
+int SheetControl::SelectionAlignment() const {
+    switch (activeFormat().horizontal) {
+    case CellFormat::HAlign::General:
+        return 1;
+    case CellFormat::HAlign::Left:
+        return 2;
+    case CellFormat::HAlign::Center:
+        return 3;
+    case CellFormat::HAlign::Right:
+        return 4;
+    case CellFormat::HAlign::Fill:
+        return 5;
+    case CellFormat::HAlign::Justify:
+        return 6;
+    case CellFormat::HAlign::CenterAcross:
+        return 7;
+    }
+    return 1;
+}
+
+bool SheetControl::setSelectionAlignment(int code) {
+    if (code < 1 || code > 7)
+        return false;
+    const auto a = CellFormat::HAlign(code - 1);
+    return changeSelectionFormat([&](CellFormat& f) { f.horizontal = a; });
+}
+
+bool SheetControl::pasteFormats() {
+    if (!m_clip || m_clip->rows <= 0 || m_clip->columns <= 0 || !editable())
+        return false;
+    Worksheet& ws = m_book.sheet(activeSheet());
+    const CellRange at = range0();
+    // Whole lines go by the cells in use, as formatting does.
+    const auto used = ws.usedRange();
+    const int lastRow =
+        at.lastRow >= kRows - 1 ? (used ? std::min(at.lastRow, used->lastRow) : -1) : at.lastRow;
+    const int lastColumn = at.lastColumn >= kColumns - 1
+                               ? (used ? std::min(at.lastColumn, used->lastColumn) : -1)
+                               : at.lastColumn;
+    const SheetDocument::Clip& clip = *m_clip;
+    for (int r = at.firstRow; r <= lastRow; ++r)
+        for (int c = at.firstColumn; c <= lastColumn; ++c) {
+            const auto& from =
+                clip.cells[std::size_t(((r - at.firstRow) % clip.rows) * clip.columns +
+                                       (c - at.firstColumn) % clip.columns)];
+            ws.cellAt(r, c).format = from ? from->format : CellFormat();
+        }
+    m_doc->markModified();
+    emit m_doc->cellsChanged(activeSheet());
+    return true;
+}
+
+// Drawing objects ---------------------------------------------------------------
+
+int SheetControl::SelectedObjectCount() const {
+    return m_layer ? int(m_layer->selected().size()) : 0;
+}
+
+int SheetControl::SelectedObjectId(int index) const {
+    int id = 0;
+    GetSelectedObject(index, id);
+    return id;
+}
+
+bool SheetControl::GetSelectedObject(int index, int& id) const {
+    if (!m_layer || index < 0 || index >= SelectedObjectCount())
+        return false;
+    id = m_layer->selected()[std::size_t(index)];
+    return true;
+}
+
+int SheetControl::ObjectType(int id) const {
+    const DrawingObject* o = m_book.sheet(activeSheet()).object(id);
+    return o ? o->kind : 0;
+}
+
+std::optional<int> SheetControl::FirstObjectId() const {
+    const auto& objects = m_book.sheet(activeSheet()).objects;
+    if (objects.empty())
+        return std::nullopt;
+    return objects.front().id;
+}
+
+std::optional<int> SheetControl::NextObjectId(int id) const {
+    const auto& objects = m_book.sheet(activeSheet()).objects;
+    for (std::size_t i = 0; i + 1 < objects.size(); ++i)
+        if (objects[i].id == id)
+            return objects[i + 1].id;
+    return std::nullopt;
+}
+
+bool SheetControl::SelectObject(int id) {
+    if (!m_book.sheet(activeSheet()).object(id))
+        return false;
+    m_layer->select(id, false);
+    return true;
+}
+
+bool SheetControl::AddObjectToSelection(int id) {
+    if (!m_book.sheet(activeSheet()).object(id))
+        return false;
+    m_layer->select(id, true);
+    return true;
+}
+
+void SheetControl::clearObjectSelection() { m_layer->clearSelection(); }
+
+namespace {
+
+// Moves the selected objects to the front (or the back), keeping their order.
+void reorder(std::vector<DrawingObject>& objects, const std::vector<int>& ids, bool front) {
+    auto isSelected = [&](const DrawingObject& o) {
+        return std::find(ids.begin(), ids.end(), o.id) != ids.end();
+    };
+    if (front)
+        std::stable_partition(objects.begin(), objects.end(),
+                              [&](const DrawingObject& o) { return !isSelected(o); });
+    else
+        std::stable_partition(objects.begin(), objects.end(), isSelected);
+}
+
+} // namespace
+
+bool SheetControl::BringObjectsToFront() {
+    if (SelectedObjectCount() == 0 || !editable())
+        return false;
+    reorder(m_book.sheet(activeSheet()).objects, m_layer->selected(), true);
+    objectsChanged();
+    return true;
+}
+
+bool SheetControl::SendObjectsToBack() {
+    if (SelectedObjectCount() == 0 || !editable())
+        return false;
+    reorder(m_book.sheet(activeSheet()).objects, m_layer->selected(), false);
+    objectsChanged();
+    return true;
+}
+
+bool SheetControl::deleteSelectedObjects() {
+    if (SelectedObjectCount() == 0 || !editable())
+        return false;
+    const std::vector<int> ids = m_layer->selected();
+    std::erase_if(m_book.sheet(activeSheet()).objects, [&](const DrawingObject& o) {
+        return std::find(ids.begin(), ids.end(), o.id) != ids.end();
+    });
+    m_layer->prune();
+    objectsChanged();
+    return true;
+}
+
+int SheetControl::addObject(const DrawingObject& object) {
+    const int id = m_book.sheet(activeSheet()).addObject(object);
+    objectsChanged();
+    return id;
+}
+
+void SheetControl::prepareNewObject(DrawingObject& o) const {
+    const Worksheet& ws = m_book.sheet(activeSheet());
+    int same = 1;
+    for (const DrawingObject& other : ws.objects)
+        if (other.kind == o.kind)
+            ++same;
+    if (o.kind == DrawingObject::Button)
+        o.text = QStringLiteral("Pulsante %1").arg(same);
+    else if (o.kind == DrawingObject::CheckBox)
+        o.text = QStringLiteral("Casella %1").arg(same);
+    if (o.kind == DrawingObject::Chart || o.kind == DrawingObject::DropDown) {
+        // The selected cells, those in use for whole lines.
+        CellRange r = range0();
+        if (const auto used = ws.usedRange()) {
+            r.lastRow = std::min(r.lastRow, std::max(used->lastRow, r.firstRow));
+            r.lastColumn = std::min(r.lastColumn, std::max(used->lastColumn, r.firstColumn));
+        }
+        o.source = r;
+    }
+    if (o.kind == DrawingObject::Rectangle || o.kind == DrawingObject::Oval ||
+        o.kind == DrawingObject::Polygon)
+        o.fillColor = QColor(Qt::white);
+}
+
+void SheetControl::objectsChanged() {
+    m_doc->markModified();
+    m_layer->update();
+}
+
+drawingpainter::Content SheetControl::objectContent(const DrawingObject& o) const {
+    drawingpainter::Content c;
+    if (!o.source)
+        return c;
+    const Worksheet& ws = m_book.sheet(activeSheet());
+    const CellRange& r = *o.source;
+    // Only the cells the sheet has: a whole column costs nothing more.
+    for (auto it = ws.cells().lower_bound(Worksheet::key(r.firstRow, 0));
+         it != ws.cells().end() && Worksheet::rowOf(it->first) <= r.lastRow; ++it) {
+        const int col = Worksheet::columnOf(it->first);
+        if (col < r.firstColumn || col > r.lastColumn)
+            continue;
+        if (o.kind == DrawingObject::Chart) {
+            if (it->second.value.type == CellValue::Type::Number)
+                c.values.push_back(it->second.value.number);
+        } else {
+            c.labels << m_doc->displayText(activeSheet(), Worksheet::rowOf(it->first), col);
+        }
+        if (c.values.size() > 200 || c.labels.size() > 200)
+            break;
+    }
+    return c;
+}
+
+void SheetControl::setDrawingMode(int mode) {
+    m_drawingMode = mode;
+    if (mode != 0)
+        m_layer->clearSelection();
+}

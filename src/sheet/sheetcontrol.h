@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheet/drawingpainter.h"
 #include "sheet/rangeref.h"
 #include "sheet/sheetdocument.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class DrawingLayer;
 class FrozenPanes;
 class QLineEdit;
 class QTabBar;
@@ -114,6 +116,30 @@ public:
     bool SheetProtected() const;
     void setSheetProtected(bool on);
 
+    // The format of the selection, read from the active cell and written to
+    // every selected cell. Font sizes are in points, both ways. Alignment
+    // codes: 1 general, 2 left, 3 centre, 4 right, 7 centre across.
+    QString SelectionFontName() const;
+    bool setSelectionFontName(const QString& name);
+    int SelectionFontSize() const;
+    bool setSelectionFontSize(int points);
+    bool SelectionBold() const;
+    bool setSelectionBold(bool on);
+    bool SelectionItalic() const;
+    bool setSelectionItalic(bool on);
+    bool SelectionUnderline() const;
+    bool setSelectionUnderline(bool on);
+    QColor SelectionTextColor() const; // invalid: automatic
+    bool setSelectionTextColor(const QColor& color);
+    int SelectionAlignment() const;
+    bool setSelectionAlignment(int code);
+    // The format of the active cell (the standard one when it has none).
+    CellFormat activeFormat() const;
+
+    // The format painter: gives the selected cells the formats of the cells
+    // last copied, repeated over the selection. False when nothing was copied.
+    bool pasteFormats();
+
     // Number formats "0" and "0.00" for the selected cells.
     bool FormatFixed0();
     bool FormatFixed2();
@@ -126,11 +152,34 @@ public:
     bool SetPrintAreaFromSelection();
     bool SetPrintTitlesFromSelection();
 
-    // Drawing objects come with the drawing tools; until then a sheet has none.
-    int SelectedObjectCount() const { return 0; }
-    std::optional<int> FirstObjectId() const { return std::nullopt; }
+    // Drawing objects of the active sheet. Ids are those of the sheet's
+    // objects; 0 is no object. While objects are selected, no cell is.
+    int SelectedObjectCount() const;
+    int SelectedObjectId(int index) const;
+    bool GetSelectedObject(int index, int& id) const;
+    int ObjectType(int id) const; // the kind, 8 for a polygon; 0 for no object
+    std::optional<int> FirstObjectId() const;
+    std::optional<int> NextObjectId(int id) const;
+    bool SelectObject(int id);
+    bool AddObjectToSelection(int id);
+    void clearObjectSelection();
+    bool BringObjectsToFront();
+    bool SendObjectsToBack();
+    bool deleteSelectedObjects();
+    // Puts a new object on the active sheet, in front; its id.
+    int addObject(const DrawingObject& object);
+    // Gives an object being drawn what it starts with: a caption, the
+    // chart's cells (the selected ones).
+    void prepareNewObject(DrawingObject& object) const;
+    // After objects were moved or changed in place.
+    void objectsChanged();
+    // What a chart shows and a list lists, from the cells.
+    drawingpainter::Content objectContent(const DrawingObject& object) const;
+    DrawingLayer* drawingLayer() const { return m_layer; }
     int DrawingMode() const { return m_drawingMode; }
-    void setDrawingMode(int mode) { m_drawingMode = mode; }
+    void setDrawingMode(int mode);
+    int PolygonEditMode() const { return m_polygonEditMode; }
+    void setPolygonEditMode(int mode) { m_polygonEditMode = mode ? 1 : 0; }
 
     // Shows a message through the program's Ui.
     void tell(const QString& text);
@@ -139,6 +188,8 @@ public:
 signals:
     // The active cell or the selection moved.
     void selectionChanged();
+    // An object was drawn and the drawing mode ended.
+    void objectDrawn(int id);
 
 private:
     void applySheetView();
@@ -161,8 +212,10 @@ private:
     QLineEdit* m_formula = nullptr;
     QTabBar* m_tabs = nullptr;
     FrozenPanes* m_frozen = nullptr;
+    DrawingLayer* m_layer = nullptr;
     std::optional<SheetDocument::Clip> m_clip;
     int m_drawingMode = 0;
+    int m_polygonEditMode = 0;
     // Where the frozen panes begin, by sheet (the counts live in the sheet).
     std::map<int, std::pair<int, int>> m_freezeFirst;
     bool m_rebuildingTabs = false;

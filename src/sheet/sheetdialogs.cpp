@@ -1,8 +1,10 @@
 #include "sheet/sheetdialogs.h"
 
+#include "core/ui.h"
 #include "sheet/definenamedialog.h"
 #include "sheet/finddialog.h"
 #include "sheet/formatcellsdialog.h"
+#include "sheet/formatobjectdialog.h"
 #include "sheet/gotodialog.h"
 #include "sheet/pagesetupdialog.h"
 #include "sheet/sheetcontrol.h"
@@ -130,21 +132,26 @@ void ShowDefineNameDialog(SheetControl& ss) {
 }
 
 void ShowDefaultFontDialog(SheetControl& ss) {
-    // The standard font is the one of every cell that has no font of its own.
-    FormatCellsDialog d(CellFormat(), true, &ss);
+    // The standard font is the workbook's; the cells written in it follow it.
+    CellFormat standard;
+    standard.font = ss.book().defaultFont;
+    FormatCellsDialog d(standard, true, &ss);
     if (d.exec() != QDialog::Accepted)
         return;
-    const CellFormat standard;
+    CellFormat chosen = standard;
+    d.applyTo(chosen);
+    chosen.font.color = standard.font.color;
     for (Worksheet& ws : ss.book().sheets) {
         std::vector<quint32> keys;
         for (const auto& [key, cell] : ws.cells())
             if (cell.format.font == standard.font)
                 keys.push_back(key);
         for (quint32 key : keys)
-            d.applyTo(ws.cellAt(Worksheet::rowOf(key), Worksheet::columnOf(key)).format);
+            ws.cellAt(Worksheet::rowOf(key), Worksheet::columnOf(key)).format.font = chosen.font;
     }
+    ss.book().defaultFont = chosen.font;
     ss.document().markModified();
-    ss.document().reset();
+    ss.document().reset(); // the views start again, in the new font
 }
 
 void ShowColumnWidthDialog(SheetControl& ss) {
@@ -229,5 +236,28 @@ void sheetValues(SheetControl& ss, bool forOptions) {
 void ShowOptionsDialog(SheetControl& ss, int) { sheetValues(ss, true); }
 
 void ShowSheetPropertiesDialog(SheetControl& ss, int, bool) { sheetValues(ss, false); }
+
+void ShowFormatObjectDialog(SheetControl& ss, int) {
+    Worksheet& ws = active(ss);
+    const DrawingObject* first = ws.object(ss.SelectedObjectId(0));
+    if (!first)
+        return;
+    FormatObjectDialog d(
+        *first, [&ss](const QColor& c) { return ss.ui().colorDialog(c); }, &ss);
+    if (d.exec() != QDialog::Accepted)
+        return;
+    for (int i = 0; i < ss.SelectedObjectCount(); ++i) {
+        DrawingObject* o = ws.object(ss.SelectedObjectId(i));
+        // Objects of other kinds keep what the dialog does not show for them.
+        if (!o || o->kind != first->kind)
+            continue;
+        QString why;
+        if (!d.applyTo(*o, &why)) {
+            ss.tell(why);
+            return;
+        }
+    }
+    ss.objectsChanged();
+}
 
 } // namespace sheetdialogs

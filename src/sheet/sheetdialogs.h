@@ -24,5 +24,7 @@ void ShowDefaultHeightDialog(SheetControl& ss);
 void ShowFormatCellsDialog(SheetControl& ss, int which);
 void ShowOptionsDialog(SheetControl& ss, int which);
 void ShowSheetPropertiesDialog(SheetControl& ss, int which, bool flag);
+// The selected drawing objects; the first one's values start the dialog.
+void ShowFormatObjectDialog(SheetControl& ss, int which);
 
 } // namespace sheetdialogs

@@ -87,6 +87,8 @@ bool SheetDocument::setInput(int sheet, int row, int column, const QString& text
                 *error = why;
             return false;
         }
+        if (!ws.cell(row, column))
+            ws.cellAt(row, column).format.font = m_book.defaultFont;
         SheetCell& c = ws.cellAt(row, column);
         c.formula = formula;
         m_engine.setFormula(key, formula, m_cells);
@@ -94,11 +96,15 @@ bool SheetDocument::setInput(int sheet, int row, int column, const QString& text
         m_engine.removeFormula(key);
         const SheetCell* old = ws.cell(row, column);
         if (text.isEmpty()) {
-            if (old && old->format == CellFormat())
+            CellFormat standard;
+            standard.font = m_book.defaultFont;
+            if (old && (old->format == CellFormat() || old->format == standard))
                 ws.clearCell(row, column);
             else if (old)
                 ws.setValue(row, column, CellValue());
         } else {
+            if (!old) // a new cell is written in the standard font
+                ws.cellAt(row, column).format.font = m_book.defaultFont;
             ws.setValue(row, column, parseValue(text));
         }
     }
@@ -370,20 +376,53 @@ bool SheetDocument::moveLines(int sheet, bool rows, int first, int count, int ba
     return true;
 }
 
+namespace {
+
+// Drawing objects move with the whole lines they lie on; the part of one
+// that lay on deleted lines closes up.
+void moveObjects(Worksheet& ws, bool rows, int first, int count) {
+    auto shift = [&](double& pos) {
+        if (pos < first)
+            return;
+        if (count > 0)
+            pos += count;
+        else
+            pos = pos >= first - count ? pos + count : first;
+    };
+    for (DrawingObject& o : ws.objects) {
+        shift(rows ? o.top : o.left);
+        shift(rows ? o.bottom : o.right);
+    }
+}
+
+} // namespace
+
 bool SheetDocument::insertRows(int sheet, int first, int count, QString* error) {
-    return moveLines(sheet, true, first, count, 0, kColumns - 1, error);
+    if (!moveLines(sheet, true, first, count, 0, kColumns - 1, error))
+        return false;
+    moveObjects(m_book.sheet(sheet), true, first, count);
+    return true;
 }
 
 bool SheetDocument::deleteRows(int sheet, int first, int count) {
-    return moveLines(sheet, true, first, -count, 0, kColumns - 1, nullptr);
+    if (!moveLines(sheet, true, first, -count, 0, kColumns - 1, nullptr))
+        return false;
+    moveObjects(m_book.sheet(sheet), true, first, -count);
+    return true;
 }
 
 bool SheetDocument::insertColumns(int sheet, int first, int count, QString* error) {
-    return moveLines(sheet, false, first, count, 0, kRows - 1, error);
+    if (!moveLines(sheet, false, first, count, 0, kRows - 1, error))
+        return false;
+    moveObjects(m_book.sheet(sheet), false, first, count);
+    return true;
 }
 
 bool SheetDocument::deleteColumns(int sheet, int first, int count) {
-    return moveLines(sheet, false, first, -count, 0, kRows - 1, nullptr);
+    if (!moveLines(sheet, false, first, -count, 0, kRows - 1, nullptr))
+        return false;
+    moveObjects(m_book.sheet(sheet), false, first, -count);
+    return true;
 }
 
 bool SheetDocument::insertCells(int sheet, const CellRange& r, bool shiftDown, QString* error) {

@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QPoint>
 
 SheetModel::SheetModel(SheetDocument& doc, QObject* parent)
     : QAbstractTableModel(parent), m_doc(doc) {
@@ -47,16 +48,35 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
     default:
         break;
     }
-    const SheetCell* cell = m_doc.book().sheet(m_sheet).cell(r, c);
+    const Worksheet& ws = m_doc.book().sheet(m_sheet);
+    const SheetCell* cell = ws.cell(r, c);
     if (!cell)
         return QVariant();
     const CellFormat& f = cell->format;
     switch (role) {
-    case Qt::FontRole: {
-        if (f.font == CellFont())
+    case CentreAcrossRole: {
+        if (f.horizontal != CellFormat::HAlign::CenterAcross)
             return QVariant();
+        // An empty cell of a run belongs to the nearest cell with a value on its left.
+        int start = c;
+        while (start > 0) {
+            const SheetCell* s = ws.cell(r, start);
+            if (!s->value.isEmpty() || s->isFormula())
+                break;
+            const SheetCell* left = ws.cell(r, start - 1);
+            if (!left || left->format.horizontal != CellFormat::HAlign::CenterAcross)
+                return QVariant();
+            --start;
+        }
+        const int last = ws.centreAcrossLast(r, start);
+        if (last <= start || last < c)
+            return QVariant();
+        return QPoint(start, last);
+    }
+    case Qt::FontRole: {
         QFont font(f.font.name);
-        font.setPointSizeF(f.font.pointSize());
+        // The sheet's zoom enlarges its fonts as it enlarges its rows.
+        font.setPointSizeF(std::max(1.0, f.font.pointSize() * ws.zoom / 100.0));
         font.setBold(f.font.bold);
         font.setItalic(f.font.italic);
         font.setUnderline(f.font.underline);

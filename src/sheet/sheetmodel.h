@@ -12,6 +12,11 @@ class SheetModel : public QAbstractTableModel {
 public:
     SheetModel(SheetDocument& doc, QObject* parent = nullptr);
 
+    // The columns (first, last) of the run of cells centred across the
+    // selection that the cell belongs to, as a QPoint; nothing when the cell
+    // is in no such run.
+    static constexpr int CentreAcrossRole = Qt::UserRole + 1;
+
     int sheet() const { return m_sheet; }
     void setSheet(int sheet);
     // Cells of a protected sheet cannot be edited.

@@ -49,7 +49,7 @@ std::vector<std::vector<int>> bands(int first, int last, const std::vector<int>&
 std::vector<SheetPage> pages(const Worksheet& ws, double width, double height) {
     std::optional<CellRange> area = ws.printArea;
     if (!area)
-        area = ws.usedRange();
+        area = ws.printedRange();
     if (!area)
         return {};
     std::vector<int> titleRows;

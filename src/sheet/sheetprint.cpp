@@ -1,6 +1,7 @@
 #include "sheet/sheetprint.h"
 
 #include "core/ui.h"
+#include "sheet/drawingpainter.h"
 #include "sheet/sheetcontrol.h"
 #include "sheet/sheetpagelayout.h"
 #include "sheet/workbook.h"
@@ -9,6 +10,9 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <cmath>
+#include <functional>
+#include <optional>
 
 namespace sheetprint {
 
@@ -43,6 +47,63 @@ QString heading(const QString& text, int page, int pages) {
     return out;
 }
 
+// Where a column (row) position in cells falls on the page, in points from
+// the page's first line; nothing for a line that is not on the page.
+std::optional<double> along(const std::vector<int>& lines, double pos,
+                            const std::function<double(int)>& size) {
+    if (lines.empty())
+        return std::nullopt;
+    const int k = int(std::floor(pos));
+    const double part = pos - k;
+    double at = 0;
+    for (int line : lines) {
+        if (line == k)
+            return at + part * size(line);
+        at += size(line);
+    }
+    if (k > lines.back()) {
+        for (int l = lines.back() + 1; l < k; ++l)
+            at += size(l);
+        return at + part * size(k);
+    }
+    if (k < lines.front()) {
+        at = 0;
+        for (int l = k; l < lines.front(); ++l)
+            at -= size(l);
+        return at + part * size(k);
+    }
+    return std::nullopt;
+}
+
+void drawObjects(QPainter& painter, SheetControl& ss, const Worksheet& ws, const SheetPage& page,
+                 const QFont& font) {
+    auto width = [&ws](int c) { return sheetpagelayout::columnPoints(ws, c); };
+    auto height = [&ws](int r) { return sheetpagelayout::rowPoints(ws, r); };
+    double pageWidth = 0;
+    double pageHeight = 0;
+    for (int c : page.columns)
+        pageWidth += width(c);
+    for (int r : page.rows)
+        pageHeight += height(r);
+    const QRectF area(0, 0, pageWidth, pageHeight);
+    painter.save();
+    painter.setClipRect(area);
+    painter.setFont(font);
+    for (const DrawingObject& o : ws.objects) {
+        const auto x1 = along(page.columns, o.left, width);
+        const auto x2 = along(page.columns, o.right, width);
+        const auto y1 = along(page.rows, o.top, height);
+        const auto y2 = along(page.rows, o.bottom, height);
+        if (!x1 || !x2 || !y1 || !y2)
+            continue;
+        const QRectF box(QPointF(*x1, *y1), QPointF(*x2, *y2));
+        if (!box.intersects(area) && !(box.width() == 0 || box.height() == 0))
+            continue;
+        drawingpainter::paint(painter, o, box, ss.objectContent(o));
+    }
+    painter.restore();
+}
+
 } // namespace
 
 int render(SheetControl& ss, QPrinter& printer) {
@@ -58,6 +119,13 @@ int render(SheetControl& ss, QPrinter& printer) {
     if (!painter.isActive())
         return 0;
     const double toDevice = printer.resolution() / 72.0;
+    // The painter already works in points: a font's size must not be scaled
+    // a second time by the printer's resolution.
+    const auto pointFont = [toDevice](const QString& name, double points) {
+        QFont f(name);
+        f.setPointSizeF(points / toDevice);
+        return f;
+    };
     int number = 0;
     for (const SheetPage& page : pages) {
         if (number > 0)
@@ -65,9 +133,7 @@ int render(SheetControl& ss, QPrinter& printer) {
         ++number;
         painter.resetTransform();
         painter.scale(toDevice, toDevice);
-        QFont headFont(QStringLiteral("Arial"));
-        headFont.setPointSizeF(10);
-        painter.setFont(headFont);
+        painter.setFont(pointFont(ss.book().defaultFont.name, 10));
         const QString head = heading(ws.pageHeader, number, int(pages.size()));
         if (!head.isEmpty())
             painter.drawText(QRectF(0, 0, paper.width(), headRoom), Qt::AlignCenter, head);
@@ -90,8 +156,7 @@ int render(SheetControl& ss, QPrinter& printer) {
                 }
                 if (const SheetCell* sc = ws.cell(r, c)) {
                     const QString text = ss.document().displayText(ss.activeSheet(), r, c);
-                    QFont f(sc->format.font.name);
-                    f.setPointSizeF(sc->format.font.pointSize());
+                    QFont f = pointFont(sc->format.font.name, sc->format.font.pointSize());
                     f.setBold(sc->format.font.bold);
                     f.setItalic(sc->format.font.italic);
                     f.setUnderline(sc->format.font.underline);
@@ -114,19 +179,29 @@ int render(SheetControl& ss, QPrinter& printer) {
                         align |= sc->value.type == CellValue::Type::Number ? Qt::AlignRight
                                                                            : Qt::AlignLeft;
                     }
-                    painter.drawText(cell.adjusted(2, 0, -2, 0), align, text);
+                    QRectF area = cell;
+                    if (sc->format.horizontal == CellFormat::HAlign::CenterAcross) {
+                        // Over the empty cells of the run that are on this page.
+                        const int last = ws.centreAcrossLast(r, c);
+                        for (int k = c + 1; k <= last; ++k)
+                            if (std::find(page.columns.begin(), page.columns.end(), k) !=
+                                page.columns.end())
+                                area.setRight(area.right() + sheetpagelayout::columnPoints(ws, k));
+                    }
+                    painter.drawText(area.adjusted(2, 0, -2, 0), align, text);
                 }
                 x += w;
             }
             y += h;
         }
+        drawObjects(painter, ss, ws, page, pointFont(ss.book().defaultFont.name, 8));
     }
     return number;
 }
 
 bool PrintSheet(SheetControl& ss, bool showDialog) {
     const Worksheet& ws = ss.book().sheet(ss.activeSheet());
-    if (!ws.printArea && !ws.usedRange()) {
+    if (!ws.printArea && !ws.printedRange()) {
         ss.tell(QStringLiteral("Il foglio è vuoto: non c'è niente da stampare."));
         return false;
     }
@@ -139,7 +214,7 @@ bool PrintSheet(SheetControl& ss, bool showDialog) {
 
 void ShowPrintPreview(SheetControl& ss) {
     const Worksheet& ws = ss.book().sheet(ss.activeSheet());
-    if (!ws.printArea && !ws.usedRange()) {
+    if (!ws.printArea && !ws.printedRange()) {
         ss.tell(QStringLiteral("Il foglio è vuoto: non c'è niente da stampare."));
         return;
     }

@@ -1,5 +1,10 @@
 #include "sheet/sheettable.h"
 
+#include "sheet/sheetmodel.h"
+
+#include <QApplication>
+#include <QPainter>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,6 +17,44 @@ class EnterAwareDelegate : public QStyledItemDelegate {
 public:
     EnterAwareDelegate(SheetTable* table, int* afterEdit)
         : QStyledItemDelegate(table), m_afterEdit(afterEdit) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QVariant run = index.data(SheetModel::CentreAcrossRole);
+        if (!run.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // Each cell of the run draws its own part of the text centred over
+        // the whole run, so a cell repainted alone stays whole.
+        const QPoint cols = run.toPoint();
+        auto* view = static_cast<QTableView*>(parent());
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+
+        const QModelIndex first = index.siblingAtColumn(cols.x());
+        QRect whole = option.rect;
+        whole.setLeft(view->columnViewportPosition(cols.x()));
+        whole.setRight(view->columnViewportPosition(cols.y()) + view->columnWidth(cols.y()) - 1);
+        painter->save();
+        painter->setClipRect(option.rect);
+        const QVariant font = first.data(Qt::FontRole);
+        painter->setFont(font.isValid() ? font.value<QFont>() : opt.font);
+        const QVariant fore = first.data(Qt::ForegroundRole);
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->setPen(selected         ? opt.palette.color(QPalette::HighlightedText)
+                        : fore.isValid() ? fore.value<QBrush>().color()
+                                         : opt.palette.color(QPalette::Text));
+        const int v = first.data(Qt::TextAlignmentRole).toInt() & Qt::AlignVertical_Mask;
+        painter->drawText(whole.adjusted(3, 0, -3, 0),
+                          Qt::AlignHCenter | (v ? v : Qt::AlignVCenter),
+                          first.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override {

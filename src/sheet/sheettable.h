@@ -12,6 +12,9 @@ class SheetTable : public QTableView {
 public:
     explicit SheetTable(QWidget* parent = nullptr);
 
+    // A cell's editor is open.
+    bool isEditing() const { return state() == EditingState; }
+
     // The last row and column in use, for Ctrl+End.
     std::function<QPoint()> lastUsedCell;
 

@@ -30,6 +30,9 @@ public:
     int activeSheet = 0;
     std::vector<DefinedName> names;
     bool date1904 = false; // dates count from 1904 instead of 1900
+    // The standard font: the file's first font, and the font of cells
+    // typed where there was none.
+    CellFont defaultFont;
 
     Worksheet& sheet(int index) { return sheets.at(std::size_t(index)); }
     const Worksheet& sheet(int index) const { return sheets.at(std::size_t(index)); }

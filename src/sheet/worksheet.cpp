@@ -1,6 +1,7 @@
 #include "sheet/worksheet.h"
 
 #include <algorithm>
+#include <cmath>
 
 const SheetCell* Worksheet::cell(int row, int column) const {
     if (!validCell(row, column))
@@ -33,6 +34,22 @@ void Worksheet::clearCell(int row, int column) {
 }
 
 void Worksheet::clear() { *this = Worksheet(m_name); }
+
+int Worksheet::centreAcrossLast(int row, int column) const {
+    const SheetCell* c = cell(row, column);
+    if (!c || c->format.horizontal != CellFormat::HAlign::CenterAcross ||
+        (c->value.isEmpty() && !c->isFormula()))
+        return column;
+    int last = column;
+    while (last + 1 < kMaxColumns) {
+        const SheetCell* next = cell(row, last + 1);
+        if (!next || next->format.horizontal != CellFormat::HAlign::CenterAcross ||
+            !next->value.isEmpty() || next->isFormula())
+            break;
+        ++last;
+    }
+    return last;
+}
 
 std::optional<CellRange> Worksheet::usedRange() const {
     if (m_cells.empty())
@@ -87,4 +104,39 @@ bool Worksheet::rowHidden(int row) const {
 void Worksheet::setRowHidden(int row, bool hidden) {
     if (row >= 0 && row < kMaxRows)
         rows[row].hidden = hidden;
+}
+
+int Worksheet::addObject(DrawingObject object) {
+    int id = 1;
+    for (const DrawingObject& o : objects)
+        id = std::max(id, o.id + 1);
+    object.id = id;
+    objects.push_back(std::move(object));
+    return id;
+}
+
+DrawingObject* Worksheet::object(int id) {
+    for (DrawingObject& o : objects)
+        if (o.id == id)
+            return &o;
+    return nullptr;
+}
+
+const DrawingObject* Worksheet::object(int id) const {
+    return const_cast<Worksheet*>(this)->object(id);
+}
+
+std::optional<CellRange> Worksheet::printedRange() const {
+    std::optional<CellRange> r = usedRange();
+    for (const DrawingObject& o : objects) {
+        const int c = std::clamp(int(std::ceil(o.right)) - 1, 0, kMaxColumns - 1);
+        const int row = std::clamp(int(std::ceil(o.bottom)) - 1, 0, kMaxRows - 1);
+        if (!r)
+            r = CellRange{0, 0, row, c};
+        r->lastRow = std::max(r->lastRow, row);
+        r->lastColumn = std::max(r->lastColumn, c);
+        r->firstRow = 0;
+        r->firstColumn = 0;
+    }
+    return r;
 }

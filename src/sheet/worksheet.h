@@ -1,12 +1,14 @@
 #pragma once
 
 #include "sheet/cellrange.h"
+#include "sheet/drawingobject.h"
 #include "sheet/sheetcell.h"
 
 #include <QString>
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 // How a sheet goes onto paper. Margins are in inches, the file's unit.
 struct PageSetup {
@@ -79,6 +81,15 @@ public:
     static int rowOf(quint32 key) { return int(key / kMaxColumns); }
     static int columnOf(quint32 key) { return int(key % kMaxColumns); }
 
+    // A cell centred across the selection spreads over the empty cells to its
+    // right that are centred across too: the last column of that run (the
+    // cell's own column when it does not spread).
+    int centreAcrossLast(int row, int column) const;
+
+    // The cells in use and those the drawing objects lie on: what prints
+    // when no print area is set.
+    std::optional<CellRange> printedRange() const;
+
     // The smallest block that holds every cell set; nothing for an empty sheet.
     std::optional<CellRange> usedRange() const;
 
@@ -105,6 +116,13 @@ public:
     std::optional<LineSpan> printTitleColumns;
     PageSetup page;
     std::set<int> rowBreaks; // a new page starts at each of these rows
+
+    // Drawing objects, from the back to the front.
+    std::vector<DrawingObject> objects;
+    // Adds the object in front of the others with an id not yet used; the id.
+    int addObject(DrawingObject object);
+    DrawingObject* object(int id);
+    const DrawingObject* object(int id) const;
 
     // View.
     int frozenRows = 0; // rows kept in view at the top

@@ -1,6 +1,7 @@
 #include "sheet/xlsreader.h"
 
 #include "sheet/compoundfile.h"
+#include "sheet/xlsdrawing.h"
 #include "sheet/xlsformula.h"
 #include "sheet/xlsrecords.h"
 
@@ -375,6 +376,7 @@ void BookReader::sheet(int index, qsizetype at) {
     if (first.type != kBof)
         throw Failure{QStringLiteral("il foglio %1 non inizia dove dice l'indice").arg(ws.name())};
     bool frozen = false;
+    xlsdrawing::Reader drawings;
     int depth = 0; // charts and other parts nested inside the sheet
     for (;;) {
         if (rs.atEnd())
@@ -386,13 +388,21 @@ void BookReader::sheet(int index, qsizetype at) {
             continue;
         }
         if (r.type == kEof) {
-            if (depth == 0)
+            if (depth == 0) {
+                QString why;
+                ws.objects = drawings.objects(&why);
+                if (!why.isEmpty())
+                    throw Failure{QStringLiteral("%1 (%2)").arg(why, ws.name())};
                 break;
+            }
             --depth;
             continue;
         }
         if (depth > 0)
             continue;
+        if (r.type == xlsdrawing::kMsoDrawing || r.type == xlsdrawing::kObj ||
+            r.type == xlsdrawing::kTxo || r.type == kContinue)
+            drawings.add(r.type, b);
         switch (r.type) {
         case kNumber:
             cell(ws, rd16(b, 0), rd16(b, 2), rd16(b, 4)).value =
@@ -684,6 +694,10 @@ Workbook BookReader::run() {
         m_xfs[i].numberFormat = text.isEmpty() ? QStringLiteral("General") : text;
     }
 
+    if (!m_fonts.empty()) {
+        m_book.defaultFont = m_fonts[0].font;
+        m_book.defaultFont.color = color(m_fonts[0].color);
+    }
     m_book.sheets.clear();
     for (const Sheet& s : m_sheets)
         m_book.sheets.emplace_back(s.name);

@@ -2,6 +2,7 @@
 
 #include "sheet/compoundfile.h"
 #include "sheet/workbook.h"
+#include "sheet/xlsdrawing.h"
 #include "sheet/xlsformula.h"
 #include "sheet/xlsrecords.h"
 
@@ -170,9 +171,11 @@ QByteArray f64(double v) {
 // and strings.
 class Tables {
 public:
-    Tables() {
-        m_fonts.push_back(CellFont{});
-        m_formats.push_back(CellFormat{});
+    explicit Tables(const CellFont& standard) {
+        m_fonts.push_back(standard);
+        CellFormat normal;
+        normal.font = standard;
+        m_formats.push_back(normal);
         for (int i = 0; i < kPaletteSize; ++i)
             m_palette[i] = defaultPaletteColor(8 + i);
     }
@@ -318,7 +321,7 @@ void Tables::writeFontsFormatsXfs(Stream& out) {
         out.record(kXf, b);
     };
     for (int i = 0; i < 15; ++i)
-        xfRecord(0, 0, true, CellFormat{});
+        xfRecord(0, 0, true, m_formats[0]);
     for (std::size_t k = 0; k < m_formats.size(); ++k)
         xfRecord(xfFont[k], xfFormat[k], false, m_formats[k]);
 
@@ -374,7 +377,7 @@ CellValue valueOf(const SheetCell& c) { return c.value; }
 
 QByteArray XlsWriter::toBytes() {
     m_warnings.clear();
-    Tables tables;
+    Tables tables(m_book.defaultFont);
     const int sheetCount = std::max(1, m_book.sheetCount());
 
     // Names: the workbook's own first, then the built-in ones of each sheet.
@@ -446,6 +449,7 @@ QByteArray XlsWriter::toBytes() {
     // The sheets' records come first in memory: they fill the shared tables
     // that the globals then write.
     std::vector<QByteArray> sheetBodies;
+    int drawing = 0; // the drawings are numbered over the sheets that have objects
     for (int s = 0; s < sheetCount; ++s) {
         const Worksheet empty;
         const Worksheet& ws = m_book.sheetCount() > 0 ? m_book.sheet(s) : empty;
@@ -671,6 +675,16 @@ QByteArray XlsWriter::toBytes() {
         }
         // Cells of rows past the last block are none: every cell row is in rowSpan.
 
+        if (!ws.objects.empty()) {
+            ++drawing;
+            if (int(ws.objects.size()) > xlsdrawing::kMaxObjects)
+                m_warnings << QStringLiteral("Il foglio %1 ha più di %2 oggetti: i successivi non "
+                                             "sono stati salvati.")
+                                  .arg(ws.name())
+                                  .arg(xlsdrawing::kMaxObjects);
+            for (const xlsdrawing::Record& r : xlsdrawing::sheetRecords(ws, drawing))
+                st.record(r.type, r.body);
+        }
         {
             const bool frozen = ws.frozenRows > 0 || ws.frozenColumns > 0;
             QByteArray b;
@@ -773,6 +787,16 @@ QByteArray XlsWriter::toBytes() {
         addChars(b, text, w);
         b += n.tokens;
         out.record(kName, b);
+    }
+    {
+        // One drawing for each sheet that has objects.
+        std::vector<int> perDrawing;
+        for (int s = 0; s < m_book.sheetCount(); ++s)
+            if (!m_book.sheet(s).objects.empty())
+                perDrawing.push_back(
+                    std::min(int(m_book.sheet(s).objects.size()), xlsdrawing::kMaxObjects));
+        if (!perDrawing.empty())
+            out.record(xlsdrawing::kMsoDrawingGroup, xlsdrawing::drawingGroup(perDrawing));
     }
     tables.writeSst(out);
     out.record(kEof, QByteArray());

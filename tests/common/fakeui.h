@@ -23,6 +23,8 @@ public:
     std::deque<std::optional<QString>> inputs; // inputBox; nullopt cancels
     std::deque<QString> files;                 // open/save file dialogs
     std::deque<int> fileTypes;                 // types chosen in typed save dialogs
+    std::deque<std::optional<QColor>> colors;  // colour dialog; nullopt cancels
+    int colorDialogs = 0;
     int beeps = 0;
     QStringList sounds;
     QStringList startedPrograms;
@@ -40,7 +42,15 @@ public:
     void beep() override { ++beeps; }
     void playSound(const QString& path) override { sounds << path; }
     bool printerDialog(QPrinter*) override { return printerAccepted; }
-    std::optional<QColor> colorDialog(const QColor&) override { return std::nullopt; }
+    // The colour dialog answers from its queue; an empty queue cancels it.
+    std::optional<QColor> colorDialog(const QColor&) override {
+        ++colorDialogs;
+        if (colors.empty())
+            return std::nullopt;
+        const auto c = colors.front();
+        colors.pop_front();
+        return c;
+    }
     QString openFileDialog(const QString& title, const QString& dir,
                            const QString& filter) override;
     QString saveFileDialog(const QString& title, const QString& path,

@@ -1,11 +1,11 @@
 #include "app/app.h"
 #include "app/formregistry.h"
+#include "oracle.h"
 #include "sheet/frmexcel.h"
 #include "sheet/modexcel.h"
 #include "sheet/sheetcontrol.h"
 #include "sheet/sheettable.h"
 #include "sheet/workbookfile.h"
-#include "oracle.h"
 #include "testhome.h"
 
 #include <QAction>

@@ -27,6 +27,10 @@ for sh in book.sheets():
             out.append("font\t%d\t%d\t%s\t%d\t%d\t%d\t%d\t%s\t%d" % (
                 r, c, font.name, font.height, font.bold, font.italic, font.underline_type,
                 fmt, xf.alignment.hor_align))
+            if font.colour_index not in (0x7FFF, 32767):
+                rgb = book.colour_map.get(font.colour_index)
+                if rgb is not None:
+                    out.append("colour\t%d\t%d\t#%02x%02x%02x" % ((r, c) + tuple(rgb)))
     for c, info in sorted(sh.colinfo_map.items()):
         out.append("width\t%d\t%d\t%d" % (c, info.width, info.hidden))
     for r, info in sorted(sh.rowinfo_map.items()):
