@@ -172,7 +172,7 @@ void SheetControl::applySheetView() {
                                                      QAbstractItemView::EditKeyPressed |
                                                      QAbstractItemView::AnyKeyPressed);
     m_formula->setReadOnly(ws.protectedSheet);
-    m_table->setShowGrid(ws.showGridlines);
+    m_table->setGridlines(ws.showGridlines);
     QHeaderView* h = m_table->horizontalHeader();
     QHeaderView* v = m_table->verticalHeader();
     h->setDefaultSectionSize(pixelsForWidth(ws.defaultColumnWidth * 256));

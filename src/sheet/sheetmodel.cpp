@@ -54,6 +54,8 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     const CellFormat& f = cell->format;
     switch (role) {
+    case NumberRole:
+        return cell->value.type == CellValue::Type::Number;
     case CentreAcrossRole: {
         if (f.horizontal != CellFormat::HAlign::CenterAcross)
             return QVariant();

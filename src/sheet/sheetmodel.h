@@ -16,6 +16,8 @@ public:
     // selection that the cell belongs to, as a QPoint; nothing when the cell
     // is in no such run.
     static constexpr int CentreAcrossRole = Qt::UserRole + 1;
+    // True when the cell holds a number (typed or given by its formula).
+    static constexpr int NumberRole = Qt::UserRole + 2;
 
     int sheet() const { return m_sheet; }
     void setSheet(int sheet);

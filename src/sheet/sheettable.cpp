@@ -12,50 +12,49 @@
 
 namespace {
 
-// Tells the table how typing into a cell ended before the editor closes.
+// Draws the cells of the sheet as spreadsheet programs do: a text too long
+// for its cell runs on over the empty cells to its right (or is centred over
+// its run of "centre across" cells), and the grid lines inside such a run
+// are left out. Each cell draws its own part of a text that crosses it, so a
+// cell repainted alone stays whole; the grid lines are drawn here for the
+// same reason. Also tells the table how typing into a cell ended before the
+// editor closes.
 class EnterAwareDelegate : public QStyledItemDelegate {
 public:
     EnterAwareDelegate(SheetTable* table, int* afterEdit)
-        : QStyledItemDelegate(table), m_afterEdit(afterEdit) {}
+        : QStyledItemDelegate(table), m_table(table), m_afterEdit(afterEdit) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const QVariant run = index.data(SheetModel::CentreAcrossRole);
-        if (!run.isValid()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        // Each cell of the run draws its own part of the text centred over
-        // the whole run, so a cell repainted alone stays whole.
-        const QPoint cols = run.toPoint();
-        auto* view = static_cast<QTableView*>(parent());
+        // The view painted: the sheet itself or one of its frozen panes.
+        const auto* view = qobject_cast<const QTableView*>(option.widget);
+        const Run run = view ? runAt(*view, index) : Run{};
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        opt.text.clear();
-        const QWidget* w = opt.widget;
-        QStyle* style = w ? w->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
-
-        const QModelIndex first = index.siblingAtColumn(cols.x());
-        QRect whole = option.rect;
-        whole.setLeft(view->columnViewportPosition(cols.x()));
-        whole.setRight(view->columnViewportPosition(cols.y()) + view->columnWidth(cols.y()) - 1);
-        painter->save();
-        painter->setClipRect(option.rect);
-        const QVariant font = first.data(Qt::FontRole);
-        painter->setFont(font.isValid() ? font.value<QFont>() : opt.font);
-        const QVariant fore = first.data(Qt::ForegroundRole);
-        const bool selected = opt.state & QStyle::State_Selected;
-        painter->setPen(selected         ? opt.palette.color(QPalette::HighlightedText)
-                        : fore.isValid() ? fore.value<QBrush>().color()
-                                         : opt.palette.color(QPalette::Text));
-        const int v = first.data(Qt::TextAlignmentRole).toInt() & Qt::AlignVertical_Mask;
-        painter->drawText(whole.adjusted(3, 0, -3, 0),
-                          Qt::AlignHCenter | (v ? v : Qt::AlignVCenter),
-                          first.data(Qt::DisplayRole).toString());
-        painter->restore();
+        if (run.source < 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+        } else {
+            opt.text.clear();
+            const QWidget* w = opt.widget;
+            QStyle* style = w ? w->style() : QApplication::style();
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+            drawRunText(painter, opt, *view, index, run);
+        }
+        if (m_table->gridlines()) {
+            painter->save();
+            const QWidget* w = opt.widget;
+            QStyle* style = w ? w->style() : QApplication::style();
+            painter->setPen(
+                QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &opt, w))));
+            const QRect& r = option.rect;
+            painter->drawLine(r.bottomLeft(), r.bottomRight());
+            if (run.source < 0 || index.column() >= run.last)
+                painter->drawLine(r.topRight(), r.bottomRight());
+            painter->restore();
+        }
     }
 
+protected:
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
@@ -67,6 +66,98 @@ protected:
     }
 
 private:
+    // The columns a text is drawn across: from the cell that holds it
+    // (source) to last; source -1 when the cell draws only its own text.
+    struct Run {
+        int source = -1;
+        int first = -1;
+        int last = -1;
+        bool centred = false;
+    };
+
+    // How far left an empty cell looks for a text running over it.
+    static constexpr int kReach = 64;
+
+    static bool holdsNothing(const QModelIndex& i) {
+        return i.data(Qt::DisplayRole).toString().isEmpty() &&
+               !i.data(SheetModel::CentreAcrossRole).isValid();
+    }
+
+    static Run runAt(const QTableView& view, const QModelIndex& index) {
+        const QVariant across = index.data(SheetModel::CentreAcrossRole);
+        if (across.isValid()) {
+            const QPoint cols = across.toPoint();
+            return Run{cols.x(), cols.x(), cols.y(), true};
+        }
+        const int c = index.column();
+        int source = c;
+        if (index.data(Qt::DisplayRole).toString().isEmpty()) {
+            source = -1;
+            for (int k = c - 1; k >= std::max(0, c - kReach); --k) {
+                const QModelIndex left = index.siblingAtColumn(k);
+                if (left.data(SheetModel::CentreAcrossRole).isValid())
+                    return Run{};
+                if (!left.data(Qt::DisplayRole).toString().isEmpty()) {
+                    source = k;
+                    break;
+                }
+            }
+            if (source < 0)
+                return Run{};
+        }
+        // Only texts set to the left run on; numbers and others stay put.
+        const QModelIndex from = index.siblingAtColumn(source);
+        const int align = from.data(Qt::TextAlignmentRole).toInt();
+        if (align & (Qt::AlignRight | Qt::AlignHCenter))
+            return Run{};
+        if (from.data(SheetModel::NumberRole).toBool())
+            return Run{};
+        const QString text = from.data(Qt::DisplayRole).toString();
+        if (text.contains(u'\n'))
+            return Run{};
+        const QVariant font = from.data(Qt::FontRole);
+        const QFontMetrics fm(font.isValid() ? font.value<QFont>() : view.font());
+        const int needed = fm.horizontalAdvance(text) + 6;
+        int last = source;
+        int room = view.columnWidth(source);
+        const int columns = view.model()->columnCount();
+        while (room < needed && last + 1 < columns) {
+            const QModelIndex next = from.siblingAtColumn(last + 1);
+            if (!holdsNothing(next))
+                break;
+            ++last;
+            if (!view.isColumnHidden(last))
+                room += view.columnWidth(last);
+        }
+        if (last == source || c > last)
+            return Run{};
+        return Run{source, source, last, false};
+    }
+
+    static void drawRunText(QPainter* painter, const QStyleOptionViewItem& opt,
+                            const QTableView& view, const QModelIndex& index, const Run& run) {
+        const QModelIndex from = index.siblingAtColumn(run.source);
+        QRect whole = opt.rect;
+        whole.setLeft(view.columnViewportPosition(run.first));
+        whole.setRight(view.columnViewportPosition(run.last) + view.columnWidth(run.last) - 1);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        const QVariant font = from.data(Qt::FontRole);
+        painter->setFont(font.isValid() ? font.value<QFont>() : opt.font);
+        const QVariant fore = from.data(Qt::ForegroundRole);
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->setPen(selected         ? opt.palette.color(QPalette::HighlightedText)
+                        : fore.isValid() ? fore.value<QBrush>().color()
+                                         : opt.palette.color(QPalette::Text));
+        const int v = from.data(Qt::TextAlignmentRole).toInt() & Qt::AlignVertical_Mask;
+        painter->drawText(whole.adjusted(3, 0, -3, 0),
+                          (run.centred ? Qt::AlignHCenter : Qt::AlignLeft) |
+                              (v ? v : Qt::AlignVCenter),
+                          from.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+
+    SheetTable* m_table;
     int* m_afterEdit;
 };
 
@@ -74,6 +165,8 @@ private:
 
 SheetTable::SheetTable(QWidget* parent) : QTableView(parent) {
     setItemDelegate(new EnterAwareDelegate(this, &m_afterEdit));
+    // The cells draw the grid lines themselves (see the delegate).
+    QTableView::setShowGrid(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -117,6 +210,13 @@ void SheetTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     QTableView::closeEditor(editor, hint);
     if (move != 0 && hint != QAbstractItemDelegate::RevertModelCache)
         step(move, 0);
+}
+
+void SheetTable::setGridlines(bool on) {
+    if (m_gridlines == on)
+        return;
+    m_gridlines = on;
+    viewport()->update();
 }
 
 QModelIndex SheetTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

@@ -12,6 +12,11 @@ class SheetTable : public QTableView {
 public:
     explicit SheetTable(QWidget* parent = nullptr);
 
+    // The grid lines between the cells, left out inside a text that runs
+    // over several cells. The table's own grid stays off.
+    bool gridlines() const { return m_gridlines; }
+    void setGridlines(bool on);
+
     // A cell's editor is open.
     bool isEditing() const { return state() == EditingState; }
 
@@ -29,4 +34,5 @@ protected:
 private:
     void step(int rows, int columns);
     int m_afterEdit = 0; // -1 up, 1 down, 0 stay
+    bool m_gridlines = true;
 };

@@ -560,3 +560,41 @@ TEST(FrmExcel, AsksBeforeDroppingUnsavedWork) {
 }
 
 } // namespace
+
+// A text longer than its cell runs on over empty neighbours, without the
+// grid lines it crosses; a neighbour that holds something stops it.
+TEST(FrmExcel, LongTextsRunOnOverEmptyCells) {
+    Editor e;
+    e.type("A1", "Un titolo lungo che non sta in una colonna");
+    e.type("A2", "Un titolo lungo che non sta in una colonna");
+    e.type("B2", "x");
+    e.type("A3", "1234567890123456789");
+    e.select("D9"); // nothing highlighted near the texts
+    SheetTable* t = e.ss().table();
+    QCoreApplication::processEvents();
+    const QImage shot = t->viewport()->grab().toImage();
+    const int border = t->columnViewportPosition(1) - 1; // right edge of A
+    // The grid's colour, where row 6 crosses that edge with nothing in it.
+    const QColor grid = shot.pixelColor(border, t->rowViewportPosition(5) + 3);
+    auto gridPixels = [&](int row) {
+        int n = 0;
+        const int top = t->rowViewportPosition(row);
+        for (int y = top; y < top + t->rowHeight(row) - 1; ++y)
+            n += shot.pixelColor(border, y) == grid;
+        return n;
+    };
+    auto inkIn = [&](int row, int column) {
+        int n = 0;
+        const QRect cell(t->columnViewportPosition(column), t->rowViewportPosition(row),
+                         t->columnWidth(column) - 1, t->rowHeight(row) - 1);
+        for (int y = cell.top(); y < cell.bottom(); ++y)
+            for (int x = cell.left() + 1; x < cell.right(); ++x)
+                n += qGray(shot.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_GT(inkIn(0, 1), 0);                     // the title reaches into B1 ...
+    EXPECT_LT(gridPixels(0), t->rowHeight(0) / 2); // ... over the line it crosses
+    EXPECT_EQ(gridPixels(1), t->rowHeight(1) - 1); // B2 holds "x": the line stays
+    EXPECT_EQ(inkIn(2, 1), 0);                     // a number stays in its cell
+    EXPECT_EQ(gridPixels(2), t->rowHeight(2) - 1);
+}
