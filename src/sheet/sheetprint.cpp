@@ -180,6 +180,27 @@ int render(SheetControl& ss, QPrinter& printer) {
                                                                            : Qt::AlignLeft;
                     }
                     QRectF area = cell;
+                    const bool runsOn = (align & Qt::AlignLeft) &&
+                                        sc->value.type == CellValue::Type::Text &&
+                                        !text.contains(u'\n');
+                    if (runsOn) {
+                        // A text too long for its cell runs on over the empty
+                        // cells to its right that follow it on this page.
+                        const double needed =
+                            painter.boundingRect(QRectF(0, 0, 1e6, h), align, text).width() + 4;
+                        auto at = std::find(page.columns.begin(), page.columns.end(), c);
+                        int k = c;
+                        while (area.width() < needed && ++at != page.columns.end() &&
+                               *at == k + 1) {
+                            const SheetCell* next = ws.cell(r, *at);
+                            if (next &&
+                                (!next->value.isEmpty() || next->isFormula() ||
+                                 next->format.horizontal == CellFormat::HAlign::CenterAcross))
+                                break;
+                            k = *at;
+                            area.setRight(area.right() + sheetpagelayout::columnPoints(ws, k));
+                        }
+                    }
                     if (sc->format.horizontal == CellFormat::HAlign::CenterAcross) {
                         // Over the empty cells of the run that are on this page.
                         const int last = ws.centreAcrossLast(r, c);

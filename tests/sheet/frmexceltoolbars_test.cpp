@@ -810,3 +810,55 @@ TEST(FrmExcelToolbars, TheKeyboardReachesWhatTheToolbarsDo) {
     EXPECT_EQ(e.ss().SelectionFontSize(), 16);
     EXPECT_TRUE(grid->hasFocus());
 }
+
+// On paper too a long text runs on over the empty cell beside it and stops
+// at one that holds something.
+TEST(FrmExcelToolbars, PrintsLongTextsOverEmptyCells) {
+    Editor e;
+    e.type("A1", "Una frase lunga che occupa tre colonne");
+    e.type("A3", "Una frase lunga che occupa tre colonne");
+    e.type("B3", "x");
+    const QString pdf = e.home.path(QStringLiteral("lunga.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_EQ(sheetprint::render(e.ss(), printer), 1);
+
+    // Where the lines are (pdftotext), then what ink the page shows there,
+    // one pixel a point.
+    QProcess words;
+    words.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(words.waitForFinished(30000));
+    const QString html = QString::fromUtf8(words.readAllStandardOutput());
+    const QRegularExpression first(QStringLiteral(
+        "xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">Una<"));
+    QList<QRectF> lines; // x: where the text starts; y and height: its line
+    for (auto it = first.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        lines << QRectF(m.captured(1).toDouble(), m.captured(2).toDouble(), 1,
+                        m.captured(3).toDouble() - m.captured(2).toDouble());
+    }
+    ASSERT_EQ(lines.size(), 2) << html.toStdString();
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
+                  QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                  e.home.path(QStringLiteral("lunga"))});
+    ASSERT_TRUE(raster.waitForFinished(30000));
+    const QImage page(e.home.path(QStringLiteral("lunga.png")));
+    ASSERT_FALSE(page.isNull());
+    const Worksheet& ws = e.ss().book().sheet(0);
+    const double a = sheetpagelayout::columnPoints(ws, 0);
+    const double b = sheetpagelayout::columnPoints(ws, 1);
+    auto ink = [&](const QRectF& line) {
+        // B's cell, past the room an "x" takes at its start.
+        const double from = line.x() - 2 + a + 12;
+        int n = 0;
+        for (int y = int(line.top()); y <= int(line.bottom()); ++y)
+            for (int x = int(from); x < int(from + b - 16); ++x)
+                n += qGray(page.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_GT(ink(lines[0]), 0);
+    EXPECT_EQ(ink(lines[1]), 0);
+}
