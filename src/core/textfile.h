@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -19,6 +20,13 @@ std::optional<QString> decodeChecked(const QByteArray& bytes, QString* problem =
 // The text of the bytes, whatever they hold.
 QString decode(const QByteArray& bytes);
 QByteArray encode(const QString& text);
+
+// Why bytes that start so cannot be a text file (a workbook, an archive,
+// mostly NUL characters), Italian; empty when they may be one. Only the
+// first 512 bytes are looked at.
+QString notTextReason(const QByteArray& bytes);
+// Windows-1252 bytes as text.
+QString decodeCp1252(QByteArrayView bytes);
 
 // True when the bytes start with a UTF-16 byte-order mark.
 bool isUtf16(const QByteArray& bytes);
