@@ -122,6 +122,27 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
+QList<QStringView> splitLineViews(QStringView text) {
+    QList<QStringView> lines;
+    const qsizetype n = text.size();
+    // The next LF and the next CR, each looked for again once passed.
+    qsizetype lf = -1;
+    qsizetype cr = -1;
+    for (qsizetype start = 0; start < n;) {
+        if (lf < start && (lf = text.indexOf(u'\n', start)) < 0)
+            lf = n;
+        if (cr < start && (cr = text.indexOf(u'\r', start)) < 0)
+            cr = n;
+        const qsizetype end = std::min(lf, cr);
+        qsizetype next = end + 1;
+        if (end == cr && next < n && text.at(next) == u'\n')
+            ++next;
+        lines.append(text.sliced(start, end - start));
+        start = next;
+    }
+    return lines;
+}
+
 std::optional<QString> readText(const QString& path, QString* problem) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {

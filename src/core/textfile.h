@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
 
 // Text files as the program reads and writes them: UTF-8 written, lines
@@ -33,6 +34,9 @@ bool isUtf16(const QByteArray& bytes);
 
 // Lines of a text; a last line without its end is kept, an empty text has none.
 QStringList splitLines(const QString& text);
+
+// The same lines as views into the text, which must outlive them.
+QList<QStringView> splitLineViews(QStringView text);
 
 // Whole file as text; nothing when it cannot be read or is no text, with
 // the reason in *problem (Italian, without the path).
