@@ -2,7 +2,7 @@
 // teacher picks it: the whole file read, decoded, parsed and, with random
 // order on, every question's answers shuffled; against one pass that reads
 // the file's bytes and splits them at line ends and "|". Counter "ratio": the
-// load's time over that pass's, measured in the same run.
+// load's time over that pass's, the two taking turns in the same run.
 #include "app/sharedstate.h"
 #include "bank/bankloader.h"
 #include "core/randomsource.h"
@@ -10,7 +10,6 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
@@ -93,15 +92,6 @@ double seconds(auto&& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Best of a few passes, so a cold cache does not flatter the ratio.
-double baselineSeconds() {
-    std::vector<QByteArrayView> pieces;
-    double best = 1e9;
-    for (int i = 0; i < 20; ++i)
-        best = std::min(best, seconds([&] { splitBytes(bank().path(), pieces); }));
-    return best;
-}
-
 void BM_BankBytesSplit(benchmark::State& st) {
     std::vector<QByteArrayView> pieces;
     for (auto _ : st)
@@ -119,22 +109,27 @@ void BM_BankLoad(benchmark::State& st) {
     state->UseWeights = 1;
     state->RandomOrder = 1;
     RandomSource random;
-    const double baseline = baselineSeconds();
+    std::vector<QByteArrayView> pieces;
+    // The baseline runs before every load, so a busy machine weighs on both alike.
+    double baseline = 0;
     double total = 0;
     for (auto _ : st) {
-        total += seconds([&] {
+        baseline += seconds([&] { splitBytes(bank().path(), pieces); });
+        const double t = seconds([&] {
             const BankLoadResult r = BankLoader::loadFile(bank().path(), *state, random);
             if (r.questionCount != SharedState::kMaxQuestions)
                 st.SkipWithError("the bank did not load whole");
             benchmark::DoNotOptimize(state->QuestionText[SharedState::kMaxQuestions]);
         });
+        total += t;
+        st.SetIterationTime(t);
     }
     st.SetItemsProcessed(st.iterations() * SharedState::kMaxQuestions);
     st.SetBytesProcessed(st.iterations() * bank().size());
     if (st.iterations() > 0 && baseline > 0)
-        st.counters["ratio"] = total / double(st.iterations()) / baseline;
+        st.counters["ratio"] = total / baseline;
 }
-BENCHMARK(BM_BankLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BankLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

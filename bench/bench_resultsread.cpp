@@ -1,14 +1,13 @@
 // Showing record N of a results file, as the results window reads it: the
 // last record of 1,000 and of 10,000 tests of 20 questions, against reading
 // the file's bytes once. Counter "ratio": the record's time over the plain
-// read's, measured in the same run.
+// read's, the two taking turns in the same run.
 #include "app/sharedstate.h"
 #include "testrun/resultsfile.h"
 #include "testrun/resultsstream.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <map>
@@ -91,14 +90,6 @@ double seconds(auto&& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The baseline, best of a few reads, so a cold cache does not flatter the ratio.
-double baselineSeconds(const QString& path) {
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i)
-        best = std::min(best, seconds([&] { readBytes(path); }));
-    return best;
-}
-
 // The baseline alone: the file's bytes read once.
 void BM_ResultsBytesRead(benchmark::State& bench) {
     const int records = int(bench.range(0));
@@ -122,10 +113,12 @@ void BM_RecordNRead(benchmark::State& bench) {
     }
     SharedState& s = file.state();
     ResultsStream stream;
-    const double baseline = baselineSeconds(file.path());
+    // The baseline runs before every read, so a busy machine weighs on both alike.
+    double baseline = 0;
     double total = 0;
     for (auto _ : bench) {
-        total += seconds([&] {
+        baseline += seconds([&] { readBytes(file.path()); });
+        const double t = seconds([&] {
             s.ResultsFile = NumText::text(QStringLiteral("STORIA"));
             s.ResultIndex = NumText::int32(records);
             const auto outcome = ResultsFile::LeggeAllievo(stream, s);
@@ -133,14 +126,16 @@ void BM_RecordNRead(benchmark::State& bench) {
                 bench.SkipWithError("the last record was not read");
             benchmark::DoNotOptimize(s.QuestionText[kQuestions]);
         });
+        total += t;
+        bench.SetIterationTime(t);
     }
     bench.counters["records"] = records;
     if (bench.iterations() > 0 && baseline > 0)
-        bench.counters["ratio"] = total / double(bench.iterations()) / baseline;
+        bench.counters["ratio"] = total / baseline;
 }
 
 } // namespace
 
 BENCHMARK(BM_ResultsBytesRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordNRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordNRead)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

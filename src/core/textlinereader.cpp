@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qint64 kChunk = 256 * 1024;
+constexpr qint64 kChunk = 64 * 1024;
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
 } // namespace

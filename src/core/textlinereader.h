@@ -83,6 +83,75 @@ public:
         ++m_base;
         return true;
     }
+    // Takes the next count lines in turn, as take() does, handing each to
+    // look(k, bytes), k from 0; stops as soon as look says false or the lines
+    // run out. True when count lines were taken and every look said true.
+    // The quickest way through many lines: line ends are found 64 bytes at a
+    // time and the lines are handed out in one loop.
+    template <typename Look> bool takeLines(qsizetype count, Look&& look) {
+        qsizetype k = 0;
+        while (k < count) {
+            const char* data = m_buffer.constData();
+            const qsizetype n = m_buffer.size();
+            qsizetype from = m_scan;
+            qsizetype block = from & ~qsizetype(63);
+            if (m_inMemory || !m_starts.empty() || block + 64 > n) {
+                QByteArrayView line;
+                if (!take(&line))
+                    return false;
+                if (!look(k++, line))
+                    return false;
+                continue;
+            }
+            if (block != m_maskAt) {
+                m_mask = lineEnds64(data + block);
+                m_maskAt = block;
+            }
+            quint64 bits = m_mask & (~quint64(0) << (from - block));
+            qsizetype taken = 0;
+            bool stop = false;
+            while (k < count) {
+                while (!bits) {
+                    if (block + 128 > n)
+                        break;
+                    block += 64;
+                    m_mask = lineEnds64(data + block);
+                    m_maskAt = block;
+                    // The LF of a CR LF may open the block: it is passed.
+                    bits = from > block ? m_mask & (~quint64(0) << (from - block)) : m_mask;
+                }
+                if (!bits)
+                    break; // near the end of what is read: the careful way
+                const qsizetype end = block + qsizetype(std::countr_zero(bits));
+                if (end + 1 >= n)
+                    break;
+                qsizetype next = end + 1;
+                if (data[end] == '\r' && data[next] == '\n')
+                    ++next;
+                const qsizetype past = next - block;
+                bits = past < 64 ? m_mask & (~quint64(0) << past) : 0;
+                ++taken;
+                const bool more = look(k++, QByteArrayView(data + from, end - from));
+                from = next;
+                if (!more) {
+                    stop = true;
+                    break;
+                }
+            }
+            m_scan = from;
+            m_base += taken;
+            if (stop)
+                return false;
+            if (k < count) {
+                // Near the end of what is read: one line the careful way,
+                // which reads on.
+                QByteArrayView line;
+                if (!take(&line) || !look(k++, line))
+                    return false;
+            }
+        }
+        return true;
+    }
     // The number of the next line take() gives.
     qsizetype nextLine() const {
         return m_base + qsizetype(m_inMemory ? m_listBytes.size() : m_starts.size());

@@ -26,12 +26,15 @@ bool allBlank(QByteArrayView s) {
 }
 
 // A whole number as the program writes it: blanks, a sign, at most four
-// digits, blanks. Nothing for any other line: the full rules decide then.
-std::optional<qint16> plainWhole(QByteArrayView s) {
+// digits, blanks. kNotPlain for any other line: the full rules decide then.
+// (A plain int: a small optional returned here cost more than the reading.)
+constexpr int kNotPlain = -100000;
+
+inline int plainWhole(QByteArrayView s) {
     const char* p = s.data();
     // " 3 ", as most are.
     if (s.size() == 3 && p[0] == ' ' && p[2] == ' ' && unsigned(p[1] - '0') < 10)
-        return qint16(p[1] - '0');
+        return p[1] - '0';
     const char* const end = p + s.size();
     while (p != end && *p == ' ')
         ++p;
@@ -42,14 +45,14 @@ std::optional<qint16> plainWhole(QByteArrayView s) {
     int digits = 0;
     for (; p != end && *p >= '0' && *p <= '9'; ++p) {
         if (++digits > 4)
-            return std::nullopt;
+            return kNotPlain;
         value = value * 10 + (*p - '0');
     }
     while (p != end && *p == ' ')
         ++p;
     if (digits == 0 || p != end)
-        return std::nullopt;
-    return qint16(negative ? -value : value);
+        return kNotPlain;
+    return negative ? -value : value;
 }
 
 } // namespace
@@ -146,28 +149,32 @@ ResultsReader::Next ResultsReader::skip() {
         m_lines.seek(start);
         return read(nullptr);
     };
-    QByteArrayView line;
-    if (!m_lines.takeQuick(&line) || line.isEmpty() || !m_lines.takeQuick(&line))
+    // The six lines of the record's head: student, counts, score, grade,
+    // maximum. Strict mode wants numbers for the last three (score and
+    // grade may be empty).
+    int count = 0;
+    const bool strict = m_mode == Mode::Strict;
+    const bool head = m_lines.takeLines(6, [&](qsizetype k, QByteArrayView line) {
+        switch (k) {
+        case 0:
+            return !line.isEmpty();
+        case 1:
+            count = plainWhole(line);
+            return count >= 0 && count <= SharedState::kMaxQuestions;
+        case 2:
+            return plainWhole(line) != kNotPlain;
+        default:
+            return !strict || (k < 5 && allBlank(line)) ||
+                   numrules::isPlainNumber(line) == std::optional<bool>(true);
+        }
+    });
+    // Five lines a question: question and answer texts, weight, given
+    // answer, right answer.
+    if (!head || !m_lines.takeLines(5 * qsizetype(count), [](qsizetype k, QByteArrayView line) {
+            const qsizetype field = k % 5;
+            return (field != 2 && field != 3) || plainWhole(line) != kNotPlain;
+        }))
         return fullReading();
-    const std::optional<qint16> count = plainWhole(line);
-    if (!count || *count < 0 || *count > SharedState::kMaxQuestions || !m_lines.takeQuick(&line) ||
-        !plainWhole(line))
-        return fullReading();
-    // Score, grade (either may be empty) and maximum: strict mode wants numbers.
-    for (int k = 0; k < 3; ++k) {
-        if (!m_lines.takeQuick(&line))
-            return fullReading();
-        if (m_mode == Mode::Strict && !(k < 2 && allBlank(line)) &&
-            numrules::isPlainNumber(line) != std::optional<bool>(true))
-            return fullReading();
-    }
-    for (int i = 0; i < *count; ++i) {
-        // Question and answer texts, weight, given answer, right answer.
-        if (!m_lines.takeQuick(&line) || !m_lines.takeQuick(&line) || !m_lines.takeQuick(&line) ||
-            !plainWhole(line) || !m_lines.takeQuick(&line) || !plainWhole(line) ||
-            !m_lines.takeQuick(&line))
-            return fullReading();
-    }
     m_pos = m_lines.nextLine();
     ++m_records;
     return Next::Record;
