@@ -1,12 +1,11 @@
 // The class overview of a results file of 10,000 tests of 20 questions,
 // against reading the file's bytes once. Counter "ratio": the overview's
-// time over the plain read's.
+// time over the plain read's, the two taking turns in the same run.
 #include "review/classreport.h"
 
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -77,14 +76,6 @@ double seconds(auto&& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The baseline, best of a few reads, so a cold cache does not flatter the ratio.
-double baselineSeconds() {
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i)
-        best = std::min(best, seconds([] { readBytes(sample().path()); }));
-    return best;
-}
-
 void BM_ReadBytesOnce(benchmark::State& bench) {
     for (auto _ : bench)
         benchmark::DoNotOptimize(readBytes(sample().path()));
@@ -105,24 +96,28 @@ void BM_ReadRecordsOnly(benchmark::State& bench) {
 }
 
 void BM_ClassReport(benchmark::State& bench) {
-    const double baseline = baselineSeconds();
+    // The baseline runs before every overview, so a busy machine weighs on both alike.
+    double baseline = 0;
     double total = 0;
     for (auto _ : bench) {
-        total += seconds([&] {
+        baseline += seconds([] { readBytes(sample().path()); });
+        const double t = seconds([&] {
             const ClassReport report = ClassReport::fromFile(sample().path());
             if (report.students.size() != kRecords)
                 bench.SkipWithError("not every record was read");
             benchmark::DoNotOptimize(report.questions.size());
         });
+        total += t;
+        bench.SetIterationTime(t);
     }
     bench.counters["records"] = kRecords;
-    if (bench.iterations() > 0 && baseline > 0)
-        bench.counters["ratio"] = total / double(bench.iterations()) / baseline;
+    if (baseline > 0)
+        bench.counters["ratio"] = total / baseline;
 }
 
 } // namespace
 
 BENCHMARK(BM_ReadBytesOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRecordsOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClassReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassReport)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

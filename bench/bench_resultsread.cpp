@@ -1,17 +1,20 @@
-// Reading the last record of a busy results file: 1,000 tests of 20
-// questions, the results window's worst case.
+// Showing record N of a results file, as the results window reads it: the
+// last record of 1,000 and of 10,000 tests of 20 questions, against reading
+// the file's bytes once. Counter "ratio": the record's time over the plain
+// read's, the two taking turns in the same run.
 #include "app/sharedstate.h"
 #include "testrun/resultsfile.h"
 #include "testrun/resultsstream.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
+#include <chrono>
+#include <map>
 #include <memory>
 
 namespace {
 
-constexpr int kRecords = 1000;
 constexpr int kQuestions = 20;
 
 void fill(SharedState& s, int student) {
@@ -33,44 +36,106 @@ void fill(SharedState& s, int student) {
     s.Grade = NumText::number(s.CorrectCount / 2.0);
 }
 
-void BM_ReadLastRecord(benchmark::State& bench) {
-    QTemporaryDir dir;
-    auto s = std::make_unique<SharedState>();
-    s->TestDir = dir.path() + u'/';
-    s->TestName = QStringLiteral("STORIA");
-    s->ClassName = QStringLiteral("3B");
-    s->ExerciseDate = QStringLiteral("141203");
-    s->WriteResults = 1;
-    ResultsStream stream;
-    if (!ResultsFile::start(stream, *s)) {
+// A results file of the given number of records, written once per run as
+// the program writes it.
+class SampleFile {
+public:
+    explicit SampleFile(int records) : m_state(std::make_unique<SharedState>()) {
+        SharedState& s = *m_state;
+        s.TestDir = m_dir.path() + u'/';
+        s.TestName = QStringLiteral("STORIA");
+        s.ClassName = QStringLiteral("3B");
+        s.ExerciseDate = QStringLiteral("141203");
+        s.WriteResults = 1;
+        QStringList lines = ResultsFile::headerLines(s);
+        for (int k = 1; k <= records; ++k) {
+            fill(s, k);
+            lines += ResultsFile::recordLines(s);
+        }
+        // One write for the whole file: a sync per record would time the disk.
+        ResultsStream stream;
+        m_ok = stream.create(ResultsFile::path(s)) && stream.append(lines);
+        stream.close();
+    }
+    bool ok() const { return m_ok; }
+    QString path() const { return ResultsFile::path(*m_state); }
+    SharedState& state() { return *m_state; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SharedState> m_state;
+    bool m_ok = false;
+};
+
+SampleFile& sample(int records) {
+    static std::map<int, std::unique_ptr<SampleFile>> files;
+    auto& file = files[records];
+    if (!file)
+        file = std::make_unique<SampleFile>(records);
+    return *file;
+}
+
+qint64 readBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = f.readAll();
+    benchmark::DoNotOptimize(bytes.constData());
+    return bytes.size();
+}
+
+double seconds(auto&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The baseline alone: the file's bytes read once.
+void BM_ResultsBytesRead(benchmark::State& bench) {
+    const int records = int(bench.range(0));
+    SampleFile& file = sample(records);
+    if (!file.ok()) {
         bench.SkipWithError("cannot write the results file");
         return;
     }
-    // One write for the whole file: a sync per record would time the disk.
-    QStringList lines = ResultsFile::headerLines(*s);
-    for (int k = 1; k <= kRecords; ++k) {
-        fill(*s, k);
-        lines += ResultsFile::recordLines(*s);
-    }
-    stream.close();
-    stream.create(ResultsFile::path(*s));
-    stream.append(lines);
-    stream.close();
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(readBytes(file.path()));
+    bench.counters["records"] = records;
+}
 
-    for (auto _ : bench) {
-        s->ResultsFile = NumText::text(QStringLiteral("STORIA"));
-        s->ResultIndex = NumText::int16(kRecords);
-        const auto outcome = ResultsFile::LeggeAllievo(stream, *s);
-        if (outcome.record != kRecords) {
-            bench.SkipWithError("the last record was not read");
-            return;
-        }
-        benchmark::DoNotOptimize(s->QuestionText[kQuestions]);
+// Record N (the last) read into the shared state, as "File Ris" does.
+void BM_RecordNRead(benchmark::State& bench) {
+    const int records = int(bench.range(0));
+    SampleFile& file = sample(records);
+    if (!file.ok()) {
+        bench.SkipWithError("cannot write the results file");
+        return;
     }
-    bench.counters["records"] = kRecords;
+    SharedState& s = file.state();
+    ResultsStream stream;
+    // The baseline runs before every read, so a busy machine weighs on both alike.
+    double baseline = 0;
+    double total = 0;
+    for (auto _ : bench) {
+        baseline += seconds([&] { readBytes(file.path()); });
+        const double t = seconds([&] {
+            s.ResultsFile = NumText::text(QStringLiteral("STORIA"));
+            s.ResultIndex = NumText::int32(records);
+            const auto outcome = ResultsFile::LeggeAllievo(stream, s);
+            if (outcome.record != records)
+                bench.SkipWithError("the last record was not read");
+            benchmark::DoNotOptimize(s.QuestionText[kQuestions]);
+        });
+        total += t;
+        bench.SetIterationTime(t);
+    }
+    bench.counters["records"] = records;
+    if (bench.iterations() > 0 && baseline > 0)
+        bench.counters["ratio"] = total / baseline;
 }
 
 } // namespace
 
-BENCHMARK(BM_ReadLastRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultsBytesRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordNRead)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -198,7 +198,18 @@ void MainForm::recover() {
 }
 
 void MainForm::setBoxesFromState() {
-    Parametri* p = m_app.forms().parametri();
+    // While every value is one a box can show, the parameters window, made
+    // when it is first wanted, shows them from the state itself: it need not
+    // be built before the main window is painted.
+    Parametri* p = m_app.forms().find<Parametri>();
+    if (!p) {
+        bool showable = true;
+        for (int i = 0; i < Parametri::kOptions; ++i)
+            showable = showable && Parametri::stateValue(m_app.state(), i).has_value();
+        if (showable)
+            return;
+        p = m_app.forms().parametri();
+    }
     for (int i = 0; i < Parametri::kOptions; ++i) {
         auto v = Parametri::stateValue(m_app.state(), i);
         if (!v) {

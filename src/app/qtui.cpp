@@ -5,11 +5,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLibrary>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QSoundEffect>
 #include <QUrl>
 
 namespace {
@@ -80,11 +80,25 @@ void QtUi::beep() { QApplication::beep(); }
 void QtUi::playSound(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
+    if (!m_soundModule) {
+        // Beside the program in the build, under the library folder when
+        // installed. Without it the program is silent, as without a device.
+        m_soundModule = std::make_unique<QLibrary>();
+        const QString bin = QCoreApplication::applicationDirPath();
+        for (const QString& dir : {bin, bin + QStringLiteral("/" VERIFEX_SOUND_FROM_BIN),
+                                   QStringLiteral(VERIFEX_SOUND_BUILD_DIR)}) {
+            m_soundModule->setFileName(dir + QStringLiteral("/verifex_sound"));
+            if (m_soundModule->load())
+                break;
+        }
+        m_playSound = reinterpret_cast<QObject* (*)(const QString&)>(
+            m_soundModule->resolve("verifex_play_sound"));
+    }
+    if (!m_playSound)
+        return;
     // One effect at a time, kept alive until the next sound replaces it.
     delete m_sound;
-    m_sound = new QSoundEffect;
-    m_sound->setSource(QUrl::fromLocalFile(path));
-    m_sound->play();
+    m_sound = m_playSound(path);
 }
 
 bool QtUi::printerDialog(QPrinter* printer) {

@@ -2,7 +2,10 @@
 
 #include "core/ui.h"
 
-class QSoundEffect;
+#include <memory>
+
+class QLibrary;
+class QObject;
 
 // The Ui services on the real desktop.
 class QtUi : public Ui {
@@ -28,5 +31,7 @@ public:
     bool startProgram(const QString& program, const QStringList& args) override;
 
 private:
-    QSoundEffect* m_sound = nullptr;
+    QObject* m_sound = nullptr; // the effect playing
+    std::unique_ptr<QLibrary> m_soundModule;
+    QObject* (*m_playSound)(const QString& path) = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "app/secretstore.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
@@ -20,9 +20,22 @@ constexpr int kKeyLength = 32;
 constexpr int kMinIterations = 1000;
 constexpr int kMaxIterations = 1000000;
 
+// PBKDF2 with HMAC-SHA256 (RFC 8018); the key is one block of the hash.
 QByteArray derive(const QString& secret, const QByteArray& salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt,
-                                              iterations, kKeyLength);
+    static_assert(kKeyLength == 32, "one SHA-256 block");
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, secret.toUtf8());
+    mac.addData(salt);
+    mac.addData("\0\0\0\1", 4); // block 1
+    QByteArray round = mac.result();
+    QByteArray key = round;
+    for (int i = 1; i < iterations; ++i) {
+        mac.reset();
+        mac.addData(round);
+        round = mac.result();
+        for (qsizetype k = 0; k < key.size(); ++k)
+            key[k] = char(key[k] ^ round[k]);
+    }
+    return key;
 }
 
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>"

@@ -34,31 +34,75 @@ enum Field {
     kNumber = 14,
 };
 
-bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
+bool isBlank(QStringView s) { return s.trimmed().isEmpty(); }
 
-// After the first character, each field runs to the next "|". A line that
-// runs out of bars gives its remaining text to the field at hand and empty
-// fields after it, so nothing spills into the next question.
-Line parseRecord(const QString& line) {
+// The text without its tabs. An empty field (often only tabs) takes no
+// memory of its own.
+QString withoutTabs(QStringView s) {
+    qsizetype first = 0;
+    while (first < s.size() && s.at(first) == u'\t')
+        ++first;
+    if (first == s.size())
+        return QStringLiteral("");
+    s = s.sliced(first);
+    QString out(s.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (QChar c : s) {
+        *to = c;
+        to += c != u'\t';
+    }
+    out.truncate(to - out.constData());
+    return out;
+}
+
+// The row: a line of the file whose tabs do not count (tabs is true), or a
+// row already joined from quoted cells. After its first character, each field
+// runs to the next "|". A row that runs out of bars gives its remaining text
+// to the field at hand and empty fields after it, so nothing spills into the
+// next question.
+Line parseRecord(QStringView row, bool tabs) {
     Line rec;
     rec.fields.reserve(kFields);
-    qsizetype pos = line.isEmpty() ? 0 : 1;
+    auto field = [tabs](QStringView s) {
+        return tabs ? withoutTabs(s) : s.isEmpty() ? QStringLiteral("") : s.toString();
+    };
+    qsizetype pos = 0;
+    while (tabs && pos < row.size() && row.at(pos) == u'\t')
+        ++pos;
+    if (pos < row.size()) {
+        ++pos; // the first character
+    } else {
+        row = QStringView(); // nothing but tabs: an empty row
+        pos = 0;
+    }
     for (int i = 0; i < kFields; ++i) {
-        if (pos > line.size()) {
+        if (pos > row.size()) {
             rec.fields.append(QString());
             continue;
         }
-        const qsizetype bar = line.indexOf(u'|', pos);
+        const qsizetype bar = row.indexOf(u'|', pos);
         if (bar < 0) {
-            rec.fields.append(line.mid(pos));
-            pos = line.size() + 1;
+            rec.fields.append(field(row.sliced(pos)));
+            pos = row.size() + 1;
             continue;
         }
-        rec.fields.append(line.mid(pos, bar - pos));
+        rec.fields.append(field(row.sliced(pos, bar - pos)));
         ++rec.closedFields;
         pos = bar + 1;
     }
     return rec;
+}
+
+// The first few characters of the row, tabs left out.
+QString rowStart(QStringView row, bool tabs) {
+    constexpr qsizetype kLength = 6; // "| FINE"
+    if (!tabs)
+        return row.first(std::min(row.size(), kLength)).toString();
+    QString head;
+    for (qsizetype k = 0; k < row.size() && head.size() < kLength; ++k)
+        if (row.at(k) != u'\t')
+            head += row.at(k);
+    return head;
 }
 
 // NUM.RSP as the leading number, kept within the five answer columns: a
@@ -82,7 +126,7 @@ qint16 weightOf(const QString& field) {
     return qint16(w);
 }
 
-bool holdsMoreThanBars(const QString& line) {
+bool holdsMoreThanBars(QStringView line) {
     for (QChar c : line)
         if (c != u'|' && !c.isSpace())
             return true;
@@ -107,14 +151,17 @@ void shuffleAnswers(SharedState& state, int q, RandomSource& random) {
         }
         order[j] = r;
     }
+    // order is a permutation: every answer moves once.
     std::array<QString, kMaxAnswers + 1> buffer;
     auto& answers = state.AnswerText[q];
     for (int j = 1; j <= n; ++j)
-        buffer[j] = answers[j];
+        buffer[j] = std::move(answers[j]);
     for (int j = 1; j <= n; ++j)
-        answers[j] = buffer[order[j]];
-    for (int j = 1; j <= n; ++j) {
-        if (state.CorrectAnswer[q].equals(order[j])) {
+        answers[j] = std::move(buffer[order[j]]);
+    bool numeric = false;
+    const double correct = state.CorrectAnswer[q].toDouble(&numeric);
+    for (int j = 1; numeric && j <= n; ++j) {
+        if (correct == order[j]) {
             state.CorrectAnswer[q] = NumText::int16(qint16(j));
             break;
         }
@@ -205,35 +252,55 @@ BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, Ran
     BankLoadResult result;
     result.path = path;
     QString problem;
-    const std::optional<QStringList> lines = textfile::readLines(path, &problem);
-    if (!lines) {
+    const std::optional<QString> text = textfile::readText(path, &problem);
+    if (!text) {
         result.status = BankLoadResult::Status::Unreadable;
         result.message = unreadableMessage(path, problem);
         return result;
     }
     result.status = BankLoadResult::Status::Loaded;
+    const QList<QStringView> lines = textfile::splitLineViews(*text);
+    // The lines as strings, made only for a row with quoted cells.
+    const bool quotes = text->contains(u'"');
+    std::optional<QStringList> lineStrings;
+    QString unquoted; // the row at hand when it was quoted
 
     int q = 1;
     qsizetype i = 0;
     qsizetype used = 1;
-    for (; i < lines->size(); i += used) {
+    for (; i < lines.size(); i += used) {
         Line entry;
         // The row as the teacher typed it: its cells without the tabs between
         // them and without the quotes a spreadsheet program puts around a cell.
-        const QString text = sheetrows::joinedRow(*lines, i, &used);
+        // A row without quotes is read straight from its line, tabs skipped.
+        QStringView row = lines.at(i);
+        bool tabs = true;
+        used = 1;
+        if (quotes && row.contains(u'"')) {
+            if (!lineStrings) {
+                lineStrings.emplace();
+                lineStrings->reserve(lines.size());
+                for (QStringView l : lines)
+                    lineStrings->append(l.toString());
+            }
+            unquoted = sheetrows::joinedRow(*lineStrings, i, &used);
+            row = unquoted;
+            tabs = false;
+        }
         if (i == 0) {
             entry.number = 1;
             entry.kind = Kind::Title;
-            result.lines.append(entry);
+            result.lines.append(std::move(entry));
             continue;
         }
-        if (text.startsWith(QLatin1String("|*"))) {
+        const QString head = rowStart(row, tabs);
+        if (head.startsWith(QLatin1String("|*"))) {
             entry.kind = Kind::Comment;
-        } else if (text.startsWith(QLatin1String("|FINE"), Qt::CaseInsensitive) ||
-                   text.startsWith(QLatin1String("| FINE"), Qt::CaseInsensitive)) {
+        } else if (head.startsWith(QLatin1String("|FINE"), Qt::CaseInsensitive) ||
+                   head.startsWith(QLatin1String("| FINE"), Qt::CaseInsensitive)) {
             entry.kind = Kind::EndLine;
         } else {
-            entry = parseRecord(text);
+            entry = parseRecord(row, tabs);
             entry.kind = classify(entry.fields);
             if (entry.kind == Kind::Question && q > SharedState::kMaxQuestions)
                 entry.kind = Kind::OverLimit;
@@ -246,12 +313,13 @@ BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, Ran
                 onCount(q);
             ++q;
         }
-        result.lines.append(entry);
-        if (entry.kind == Kind::EndLine || entry.kind == Kind::EndQuestion) {
+        const Kind kind = entry.kind;
+        result.lines.append(std::move(entry));
+        if (kind == Kind::EndLine || kind == Kind::EndQuestion) {
             result.endSeen = true;
             break;
         }
-        if (entry.kind == Kind::OverLimit) {
+        if (kind == Kind::OverLimit) {
             result.truncated = true;
             result.message = QStringLiteral("Il test %1 contiene più di %2 domande: sono state "
                                             "caricate solo le prime %2.")
@@ -260,8 +328,8 @@ BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, Ran
             break;
         }
     }
-    for (i += used; i < lines->size(); ++i)
-        if (holdsMoreThanBars(lines->at(i)))
+    for (i += used; i < lines.size(); ++i)
+        if (holdsMoreThanBars(lines.at(i)))
             ++result.linesAfterEnd;
 
     result.questionCount = q - 1;

@@ -1,97 +1,29 @@
 #include "core/numrules.h"
 
 #include <QDate>
+#include <QVarLengthArray>
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 
 namespace numrules {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+// The characters of a text as the number rule sees them: ASCII as it is,
+// anything else as a character that is no part of a number.
+inline char asciiOf(QChar c) { return char(c.unicode() < 128 ? c.unicode() : 0); }
+inline char asciiOf(char c) { return static_cast<unsigned char>(c) < 128 ? c : 0; }
 
-// Blanks that a typed number may carry anywhere: space, tab, line feed.
-bool isSkippable(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+inline bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
+inline bool isSkippableChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-} // namespace
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-double leadingNumber(QStringView text) {
-    QByteArray accepted;
-    enum class State { Start, Sign, Integer, Fraction, ExpMark, ExpSign, ExpDigits };
-    State state = State::Start;
-    bool anyDigit = false;
-    qsizetype expMarkAt = -1; // where the exponent began, to drop an unfinished one
-
-    for (QChar c : text) {
-        if (isSkippable(c))
-            continue;
-        const char ch = char(c.unicode() < 128 ? c.unicode() : 0);
-        bool take = false;
-        switch (state) {
-        case State::Start:
-            if (ch == '+' || ch == '-') {
-                state = State::Sign;
-                take = true;
-                break;
-            }
-            [[fallthrough]];
-        case State::Sign:
-        case State::Integer:
-            if (isDigit(c)) {
-                state = State::Integer;
-                anyDigit = true;
-                take = true;
-            } else if (ch == '.') {
-                state = State::Fraction;
-                take = true;
-            } else if (anyDigit && (ch == 'e' || ch == 'E' || ch == 'd' || ch == 'D')) {
-                expMarkAt = accepted.size();
-                state = State::ExpMark;
-                accepted.append('e');
-                continue;
-            }
-            break;
-        case State::Fraction:
-            if (isDigit(c)) {
-                anyDigit = true;
-                take = true;
-            } else if (anyDigit && (ch == 'e' || ch == 'E' || ch == 'd' || ch == 'D')) {
-                expMarkAt = accepted.size();
-                state = State::ExpMark;
-                accepted.append('e');
-                continue;
-            }
-            break;
-        case State::ExpMark:
-            if (ch == '+' || ch == '-') {
-                state = State::ExpSign;
-                take = true;
-            } else if (isDigit(c)) {
-                state = State::ExpDigits;
-                take = true;
-            }
-            break;
-        case State::ExpSign:
-        case State::ExpDigits:
-            if (isDigit(c)) {
-                state = State::ExpDigits;
-                take = true;
-            }
-            break;
-        }
-        if (!take)
-            break;
-        accepted.append(ch);
-    }
-    if (!anyDigit)
-        return 0.0;
-    if (state == State::ExpMark || state == State::ExpSign)
-        accepted.truncate(expMarkAt);
-    if (accepted.endsWith('.'))
-        accepted.append('0');
-    if (accepted.startsWith('.') || accepted.startsWith("-.") || accepted.startsWith("+."))
-        accepted.insert(accepted.indexOf('.'), '0');
-
+// The general conversion, for what the quick one below does not cover.
+double convertAccepted(QByteArray accepted) {
     bool ok = false;
     double v = QLocale::c().toDouble(QString::fromLatin1(accepted), &ok);
     if (!ok || std::isinf(v)) {
@@ -104,6 +36,167 @@ double leadingNumber(QStringView text) {
         return negative ? -DBL_MAX : DBL_MAX;
     }
     return v;
+}
+
+// The number rule over characters or bytes. Most fields are a few digits
+// with perhaps a decimal part: they are worked out here exactly (at most 15
+// significant digits over an exact power of ten rounds once, as the general
+// conversion does); anything else takes the general conversion.
+template <typename Char> double leadingNumberOf(const Char* p, const Char* end) {
+    enum class State { Start, Sign, Integer, Fraction, ExpMark, ExpSign, ExpDigits };
+    State state = State::Start;
+    bool anyDigit = false;
+    bool negative = false;
+    bool exponent = false;
+    quint64 mantissa = 0;
+    int significant = 0; // digits after leading zeros
+    int fractionDigits = 0;
+    QVarLengthArray<char, 64> accepted;
+    qsizetype expMarkAt = -1; // where the exponent began, to drop an unfinished one
+
+    for (; p != end; ++p) {
+        const char ch = asciiOf(*p);
+        if (isSkippableChar(ch))
+            continue;
+        bool take = false;
+        switch (state) {
+        case State::Start:
+            if (ch == '+' || ch == '-') {
+                state = State::Sign;
+                negative = ch == '-';
+                take = true;
+                break;
+            }
+            [[fallthrough]];
+        case State::Sign:
+        case State::Integer:
+            if (isDigitChar(ch)) {
+                state = State::Integer;
+                anyDigit = true;
+                take = true;
+                if (significant || ch != '0') {
+                    ++significant;
+                    if (significant <= 18)
+                        mantissa = mantissa * 10 + quint64(ch - '0');
+                }
+            } else if (ch == '.') {
+                state = State::Fraction;
+                take = true;
+            } else if (anyDigit && (ch == 'e' || ch == 'E' || ch == 'd' || ch == 'D')) {
+                expMarkAt = accepted.size();
+                state = State::ExpMark;
+                accepted.append('e');
+                continue;
+            }
+            break;
+        case State::Fraction:
+            if (isDigitChar(ch)) {
+                anyDigit = true;
+                take = true;
+                ++fractionDigits;
+                if (significant || ch != '0') {
+                    ++significant;
+                    if (significant <= 18)
+                        mantissa = mantissa * 10 + quint64(ch - '0');
+                }
+            } else if (anyDigit && (ch == 'e' || ch == 'E' || ch == 'd' || ch == 'D')) {
+                expMarkAt = accepted.size();
+                state = State::ExpMark;
+                accepted.append('e');
+                continue;
+            }
+            break;
+        case State::ExpMark:
+            if (ch == '+' || ch == '-') {
+                state = State::ExpSign;
+                take = true;
+            } else if (isDigitChar(ch)) {
+                state = State::ExpDigits;
+                exponent = true;
+                take = true;
+            }
+            break;
+        case State::ExpSign:
+        case State::ExpDigits:
+            if (isDigitChar(ch)) {
+                state = State::ExpDigits;
+                exponent = true;
+                take = true;
+            }
+            break;
+        }
+        if (!take)
+            break;
+        accepted.append(ch);
+    }
+    if (!anyDigit)
+        return 0.0;
+    if (!exponent && significant <= 15 && fractionDigits <= 22) {
+        const double v = double(mantissa) / kExactPowers[fractionDigits];
+        return negative ? -v : v;
+    }
+
+    QByteArray text(accepted.constData(), accepted.size());
+    if (state == State::ExpMark || state == State::ExpSign)
+        text.truncate(expMarkAt);
+    if (text.endsWith('.'))
+        text.append('0');
+    if (text.startsWith('.') || text.startsWith("-.") || text.startsWith("+."))
+        text.insert(text.indexOf('.'), '0');
+    return convertAccepted(text);
+}
+
+template <typename Char> std::optional<bool> isPlainNumberOf(const Char* p, const Char* const end) {
+    for (const Char* q = p; q != end; ++q) {
+        const auto c = static_cast<std::make_unsigned_t<Char>>(*q);
+        if (c >= 128 || c == 0x0B || c == 0x0C)
+            return std::nullopt;
+    }
+    auto blank = [](Char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    auto digit = [](Char c) { return c >= '0' && c <= '9'; };
+    while (p != end && blank(*p))
+        ++p;
+    if (p != end && (*p == '+' || *p == '-'))
+        ++p;
+    int digits = 0;
+    for (; p != end && digit(*p); ++p)
+        ++digits;
+    if (p != end && *p == '.') {
+        for (++p; p != end && digit(*p); ++p)
+            ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (p != end && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-'))
+            ++p;
+        if (p == end || !digit(*p))
+            return false;
+        while (p != end && digit(*p))
+            ++p;
+    }
+    while (p != end && blank(*p))
+        ++p;
+    return p == end;
+}
+
+} // namespace
+
+std::optional<bool> isPlainNumber(QStringView text) {
+    return isPlainNumberOf(text.utf16(), text.utf16() + text.size());
+}
+
+std::optional<bool> isPlainNumber(QByteArrayView bytes) {
+    return isPlainNumberOf(bytes.data(), bytes.data() + bytes.size());
+}
+
+double leadingNumber(QStringView text) {
+    return leadingNumberOf(text.data(), text.data() + text.size());
+}
+
+double leadingNumberOfBytes(QByteArrayView bytes) {
+    return leadingNumberOf(bytes.data(), bytes.data() + bytes.size());
 }
 
 double roundHalfEven(double v) {

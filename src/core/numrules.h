@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QLocale>
 #include <QString>
 #include <QStringView>
@@ -15,6 +16,17 @@ namespace numrules {
 // (also between digits), optional sign, digits with "." as decimal point and an
 // optional exponent. A text with no such part reads as 0.
 double leadingNumber(QStringView text);
+// The same rule over the bytes of a line of an 8-bit or UTF-8 text: every
+// byte above 127 is a character that is no part of a number.
+double leadingNumberOfBytes(QByteArrayView bytes);
+
+// Whether the whole text is a number as NumText reads one: blanks (space,
+// tab, line ends) around, sign, digits with "." as decimal point, optional
+// exponent (e, E, d or D). Nothing when the text holds a character this
+// quick look leaves to the full pattern (anything beyond ASCII, vertical tab,
+// form feed). Bytes: a line of an 8-bit or UTF-8 text.
+std::optional<bool> isPlainNumber(QStringView text);
+std::optional<bool> isPlainNumber(QByteArrayView bytes);
 
 // Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double roundHalfEven(double v);

@@ -9,9 +9,13 @@ namespace {
 // A whole text that reads as a number: blanks around, sign, digits with "."
 // as decimal point, optional exponent.
 bool parseWholeNumber(const QString& text, double* out) {
-    static const QRegularExpression number(
-        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?\s*$)"));
-    if (!number.match(text).hasMatch())
+    std::optional<bool> plain = numrules::isPlainNumber(text);
+    if (!plain) {
+        static const QRegularExpression number(
+            QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?\s*$)"));
+        plain = number.match(text).hasMatch();
+    }
+    if (!*plain)
         return false;
     *out = numrules::leadingNumber(text);
     return true;

@@ -5,7 +5,9 @@
 RandomSource::RandomSource() { seedFromClock(); }
 
 double RandomSource::next() {
-    double v = m_dist(m_engine);
+    // 64 random bits scaled to [0, 1]: what the uniform distribution over
+    // this engine works out, without its general set-up on every draw.
+    const double v = double(m_engine()) * 0x1p-64;
     return v < 1.0 ? v : 0.0;
 }
 

@@ -17,7 +17,6 @@ public:
 
 private:
     std::mt19937_64 m_engine;
-    std::uniform_real_distribution<double> m_dist{0.0, 1.0};
 };
 
 // A fixed, repeating sequence of values, for tests and benchmarks; seeding

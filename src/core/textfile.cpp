@@ -16,23 +16,23 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString decodeCp1252(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
-    }
-    return out;
-}
-
 bool startsWith(const QByteArray& bytes, const char* prefix, qsizetype size) {
     return bytes.size() >= size && std::memcmp(bytes.constData(), prefix, size_t(size)) == 0;
 }
 
-// Why the bytes cannot be a text file, judged by their start; empty when
-// they may be one.
-QString binaryKind(const QByteArray& bytes) {
+} // namespace
+
+QString decodeCp1252(QByteArrayView bytes) {
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *to++ = b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+QString notTextReason(const QByteArray& bytes) {
     if (startsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
         return QStringLiteral("è una cartella di lavoro (per esempio .xls) e non un testo: "
                               "salvarla dal foglio di calcolo come testo delimitato da "
@@ -53,6 +53,8 @@ QString binaryKind(const QByteArray& bytes) {
                               "oppure in UTF-8).");
     return QString();
 }
+
+namespace {
 
 std::optional<QString> decodeUtf16(const QByteArray& bytes, QString* problem) {
     const bool little = bytes.startsWith("\xFF\xFE");
@@ -76,7 +78,7 @@ bool isUtf16(const QByteArray& bytes) {
 std::optional<QString> decodeChecked(const QByteArray& bytes, QString* problem) {
     if (isUtf16(bytes))
         return decodeUtf16(bytes, problem);
-    const QString binary = binaryKind(bytes);
+    const QString binary = notTextReason(bytes);
     if (!binary.isEmpty()) {
         if (problem)
             *problem = binary;
@@ -117,6 +119,27 @@ QStringList splitLines(const QString& text) {
     }
     if (start < n)
         lines.append(text.mid(start));
+    return lines;
+}
+
+QList<QStringView> splitLineViews(QStringView text) {
+    QList<QStringView> lines;
+    const qsizetype n = text.size();
+    // The next LF and the next CR, each looked for again once passed.
+    qsizetype lf = -1;
+    qsizetype cr = -1;
+    for (qsizetype start = 0; start < n;) {
+        if (lf < start && (lf = text.indexOf(u'\n', start)) < 0)
+            lf = n;
+        if (cr < start && (cr = text.indexOf(u'\r', start)) < 0)
+            cr = n;
+        const qsizetype end = std::min(lf, cr);
+        qsizetype next = end + 1;
+        if (end == cr && next < n && text.at(next) == u'\n')
+            ++next;
+        lines.append(text.sliced(start, end - start));
+        start = next;
+    }
     return lines;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
 
 // Text files as the program reads and writes them: UTF-8 written, lines
@@ -20,11 +22,21 @@ std::optional<QString> decodeChecked(const QByteArray& bytes, QString* problem =
 QString decode(const QByteArray& bytes);
 QByteArray encode(const QString& text);
 
+// Why bytes that start so cannot be a text file (a workbook, an archive,
+// mostly NUL characters), Italian; empty when they may be one. Only the
+// first 512 bytes are looked at.
+QString notTextReason(const QByteArray& bytes);
+// Windows-1252 bytes as text.
+QString decodeCp1252(QByteArrayView bytes);
+
 // True when the bytes start with a UTF-16 byte-order mark.
 bool isUtf16(const QByteArray& bytes);
 
 // Lines of a text; a last line without its end is kept, an empty text has none.
 QStringList splitLines(const QString& text);
+
+// The same lines as views into the text, which must outlive them.
+QList<QStringView> splitLineViews(QStringView text);
 
 // Whole file as text; nothing when it cannot be read or is no text, with
 // the reason in *problem (Italian, without the path).

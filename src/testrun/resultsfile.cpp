@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -271,12 +272,26 @@ ResultsFile::ReadOutcome ResultsFile::LeggeAllievo(ResultsStream& stream, Shared
     ResultsReader::Header header;
     ResultsReader::Record record;
     if (reader->readHeader(header)) {
-        while (reader->recordsRead() < outcome.asked &&
-               reader->next(record) == ResultsReader::Next::Record) {
+        // The records before the one asked for are only stepped over; where
+        // the last whole one starts is kept, for a file that has fewer.
+        std::optional<ResultsReader::Place> last;
+        while (reader->recordsRead() < outcome.asked - 1) {
+            const ResultsReader::Place here = reader->place();
+            if (reader->skip() != ResultsReader::Next::Record)
+                break;
+            last = here;
         }
+        const bool gotAsked = reader->recordsRead() == outcome.asked - 1 &&
+                              reader->next(record) == ResultsReader::Next::Record;
+        outcome.record = reader->recordsRead();
+        outcome.problem = reader->problem();
+        // Fewer records than asked, or a damaged one: the last whole one.
+        if (!gotAsked && outcome.record > 0 &&
+            !(last && reader->resume(*last) && reader->next(record) == ResultsReader::Next::Record))
+            outcome.record = 0; // the file changed under the reader
+    } else {
+        outcome.problem = reader->problem();
     }
-    outcome.record = reader->recordsRead();
-    outcome.problem = reader->problem();
     outcome.damaged = !outcome.problem.isEmpty();
     if (outcome.record == 0)
         return outcome;

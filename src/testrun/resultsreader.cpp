@@ -17,23 +17,55 @@ QString withoutLeadingBlanks(const QString& s) {
     return s.mid(i);
 }
 
-bool allBlank(const QString& s) {
-    for (QChar c : s)
-        if (!isBlank(c))
+// Blanks are ASCII, so the bytes of a line tell as well as its text.
+bool allBlank(QByteArrayView s) {
+    for (char c : s)
+        if (c != ' ' && c != '\t')
             return false;
     return true;
 }
 
-bool holdsNumber(const QString& s) { return NumText::text(s).readsAsNumber(); }
+// A whole number as the program writes it: blanks, a sign, at most four
+// digits, blanks. kNotPlain for any other line: the full rules decide then.
+// (A plain int: a small optional returned here cost more than the reading.)
+constexpr int kNotPlain = -100000;
+
+inline int plainWhole(QByteArrayView s) {
+    const char* p = s.data();
+    // " 3 ", as most are.
+    if (s.size() == 3 && p[0] == ' ' && p[2] == ' ' && unsigned(p[1] - '0') < 10)
+        return p[1] - '0';
+    const char* const end = p + s.size();
+    while (p != end && *p == ' ')
+        ++p;
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    int value = 0;
+    int digits = 0;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 4)
+            return kNotPlain;
+        value = value * 10 + (*p - '0');
+    }
+    while (p != end && *p == ' ')
+        ++p;
+    if (digits == 0 || p != end)
+        return kNotPlain;
+    return negative ? -value : value;
+}
 
 } // namespace
 
 ResultsReader::ResultsReader(QStringList lines, Mode mode)
     : m_lines(std::move(lines)), m_mode(mode) {}
 
+ResultsReader::ResultsReader(TextLineReader lines, Mode mode)
+    : m_lines(std::move(lines)), m_mode(mode) {}
+
 std::optional<ResultsReader> ResultsReader::fromFile(const QString& path, Mode mode,
                                                      QString* problem) {
-    auto lines = textfile::readLines(path, problem);
+    auto lines = TextLineReader::open(path, problem);
     if (!lines)
         return std::nullopt;
     return ResultsReader(std::move(*lines), mode);
@@ -44,40 +76,111 @@ bool ResultsReader::damaged(int line, const QString& what) {
     return false;
 }
 
+// A line that NumText reads as a number; most are plain digits, looked at
+// as bytes.
+bool ResultsReader::holdsNumber(qsizetype index) const {
+    if (const std::optional<bool> plain = numrules::isPlainNumber(m_lines.bytes(index)))
+        return *plain;
+    return NumText::text(m_lines.text(index)).readsAsNumber();
+}
+
 bool ResultsReader::readHeader(Header& header) {
-    if (m_lines.isEmpty()) {
+    if (!m_lines.has(0)) {
         return damaged(1, QStringLiteral("il file è vuoto."));
     }
-    if (std::all_of(m_lines.cbegin(), m_lines.cend(), allBlank)) {
-        m_pos = m_lines.size();
+    qsizetype firstText = 0;
+    while (m_lines.has(firstText) && allBlank(m_lines.bytes(firstText)))
+        ++firstText;
+    if (!m_lines.has(firstText)) {
+        m_pos = m_lines.lineCount();
         return damaged(1, QStringLiteral("il file non ha intestazione: contiene solo righe "
                                          "vuote."));
     }
-    if (m_lines.size() < 4) {
-        m_pos = m_lines.size();
-        return damaged(int(m_lines.size()) + 1,
+    if (!m_lines.has(3)) {
+        m_pos = m_lines.lineCount();
+        return damaged(int(m_lines.lineCount()) + 1,
                        QStringLiteral("l'intestazione (classe, riga vuota, data, test) è "
                                       "incompleta."));
     }
     // The bank name names the file the next test appends to: a control
     // character there (a NUL would cut the name short) is damage.
+    QString text[4];
     for (int i : {0, 2, 3}) {
-        const QString& line = m_lines.at(i);
-        if (std::any_of(line.cbegin(), line.cend(),
+        text[i] = m_lines.text(i);
+        if (std::any_of(text[i].cbegin(), text[i].cend(),
                         [](QChar c) { return c.category() == QChar::Other_Control; })) {
-            m_pos = m_lines.size();
+            // Nothing more is read: the place is past the last line.
+            for (qsizetype n = 4; m_lines.has(n); ++n)
+                m_lines.release(n);
+            m_pos = m_lines.lineCount();
             return damaged(i + 1,
                            QStringLiteral("l'intestazione contiene caratteri di controllo."));
         }
     }
-    header.className = withoutLeadingBlanks(m_lines.at(0));
-    header.exerciseDate = withoutLeadingBlanks(m_lines.at(2));
-    header.testName = withoutLeadingBlanks(m_lines.at(3));
+    header.className = withoutLeadingBlanks(text[0]);
+    header.exerciseDate = withoutLeadingBlanks(text[2]);
+    header.testName = withoutLeadingBlanks(text[3]);
     m_pos = 4;
     return true;
 }
 
-ResultsReader::Next ResultsReader::next(Record& out) {
+bool ResultsReader::resume(const Place& place) {
+    m_problem.clear();
+    m_pos = place.mark.line;
+    m_records = place.records;
+    return m_lines.seek(place.mark);
+}
+
+ResultsReader::Next ResultsReader::next(Record& out) { return read(&out); }
+
+// Most records are as the program wrote them: their lines are glanced at
+// once, in turn. Anything out of the ordinary (a record that starts with an
+// empty line, a number not written as the program writes one, the end of
+// the file) sends the record back to the full reading, which then says
+// exactly what it found.
+ResultsReader::Next ResultsReader::skip() {
+    if (!m_problem.isEmpty() || m_pos == 0)
+        return read(nullptr);
+    m_lines.release(m_pos);
+    if (m_lines.nextLine() != m_pos)
+        return read(nullptr);
+    const TextLineReader::Mark start = m_lines.mark(m_pos);
+    auto fullReading = [&] {
+        m_lines.seek(start);
+        return read(nullptr);
+    };
+    // The six lines of the record's head: student, counts, score, grade,
+    // maximum. Strict mode wants numbers for the last three (score and
+    // grade may be empty).
+    int count = 0;
+    const bool strict = m_mode == Mode::Strict;
+    const bool head = m_lines.takeLines(6, [&](qsizetype k, QByteArrayView line) {
+        switch (k) {
+        case 0:
+            return !line.isEmpty();
+        case 1:
+            count = plainWhole(line);
+            return count >= 0 && count <= SharedState::kMaxQuestions;
+        case 2:
+            return plainWhole(line) != kNotPlain;
+        default:
+            return !strict || (k < 5 && allBlank(line)) ||
+                   numrules::isPlainNumber(line) == std::optional<bool>(true);
+        }
+    });
+    // Five lines a question: question and answer texts, weight, given
+    // answer, right answer.
+    if (!head || !m_lines.takeLines(5 * qsizetype(count), [](qsizetype k, QByteArrayView line) {
+            const qsizetype field = k % 5;
+            return (field != 2 && field != 3) || plainWhole(line) != kNotPlain;
+        }))
+        return fullReading();
+    m_pos = m_lines.nextLine();
+    ++m_records;
+    return Next::Record;
+}
+
+ResultsReader::Next ResultsReader::read(Record* out) {
     if (!m_problem.isEmpty())
         return Next::Damaged;
     if (m_pos == 0) {
@@ -85,12 +188,13 @@ ResultsReader::Next ResultsReader::next(Record& out) {
         if (!readHeader(ignored))
             return Next::Damaged;
     }
+    m_lines.release(m_pos);
 
     // Only empty lines left: a file saved with a trailing blank line ends here.
     qsizetype rest = m_pos;
-    while (rest < m_lines.size() && m_lines.at(rest).isEmpty())
+    while (m_lines.has(rest) && m_lines.bytes(rest).isEmpty())
         ++rest;
-    if (rest == m_lines.size()) {
+    if (!m_lines.has(rest)) {
         m_pos = rest;
         return Next::End;
     }
@@ -99,7 +203,7 @@ ResultsReader::Next ResultsReader::next(Record& out) {
     const int recordNo = m_records + 1;
     auto lineNo = [](qsizetype index) { return int(index) + 1; };
     auto cutShort = [&]() {
-        damaged(lineNo(m_lines.size()),
+        damaged(lineNo(m_lines.lineCount()),
                 QStringLiteral("il file finisce a metà del record %1 (iniziato alla riga %2).")
                     .arg(recordNo)
                     .arg(lineNo(start)));
@@ -108,51 +212,50 @@ ResultsReader::Next ResultsReader::next(Record& out) {
 
     // A whole number that must fit 16 bits; strict mode wants nothing else on the line.
     auto whole = [&](qsizetype index, const QString& field, qint16* value) {
-        const QString& s = m_lines.at(index);
-        if (m_mode == Mode::Strict && !holdsNumber(s))
-            return damaged(lineNo(index),
-                           QStringLiteral("%1: \"%2\" non è un numero.").arg(field, s));
-        const auto v = numrules::toInt16(numrules::leadingNumber(s));
+        if (m_mode == Mode::Strict && !holdsNumber(index))
+            return damaged(
+                lineNo(index),
+                QStringLiteral("%1: \"%2\" non è un numero.").arg(field, m_lines.text(index)));
+        const auto v = numrules::toInt16(numrules::leadingNumberOfBytes(m_lines.bytes(index)));
         if (!v)
-            return damaged(lineNo(index), QStringLiteral("%1: %2 è fuori misura.").arg(field, s));
+            return damaged(
+                lineNo(index),
+                QStringLiteral("%1: %2 è fuori misura.").arg(field, m_lines.text(index)));
         *value = *v;
         return true;
     };
     // Score and grade: an empty line is an empty value.
     auto exact = [&](qsizetype index, const QString& field, NumText* value) {
-        const QString& s = m_lines.at(index);
+        const QByteArrayView s = m_lines.bytes(index);
         if (allBlank(s)) {
             *value = NumText();
             return true;
         }
-        if (m_mode == Mode::Strict && !holdsNumber(s))
-            return damaged(lineNo(index),
-                           QStringLiteral("%1: \"%2\" non è un numero.").arg(field, s));
-        *value = NumText::number(numrules::leadingNumber(s));
+        if (m_mode == Mode::Strict && !holdsNumber(index))
+            return damaged(
+                lineNo(index),
+                QStringLiteral("%1: \"%2\" non è un numero.").arg(field, m_lines.text(index)));
+        *value = NumText::number(numrules::leadingNumberOfBytes(s));
         return true;
     };
 
-    if (m_lines.size() - start < 6)
+    if (!m_lines.has(start + 5))
         return cutShort();
 
     Record r;
     r.line = lineNo(start);
-    r.student = withoutLeadingBlanks(m_lines.at(start));
     if (!whole(start + 1, QStringLiteral("numero di domande"), &r.questionCount) ||
         !whole(start + 2, QStringLiteral("risposte esatte"), &r.correctCount) ||
         !exact(start + 3, QStringLiteral("punteggio"), &r.score) ||
         !exact(start + 4, QStringLiteral("voto"), &r.grade))
         return Next::Damaged;
     // The maximum is a sum of weights: read as a number, not cut to 16 bits.
-    {
-        const QString& s = m_lines.at(start + 5);
-        if (m_mode == Mode::Strict && !holdsNumber(s)) {
-            damaged(lineNo(start + 5),
-                    QStringLiteral("punteggio massimo: \"%1\" non è un numero.").arg(s));
-            return Next::Damaged;
-        }
-        r.maxScore = NumText::number(numrules::leadingNumber(s));
+    if (m_mode == Mode::Strict && !holdsNumber(start + 5)) {
+        damaged(lineNo(start + 5), QStringLiteral("punteggio massimo: \"%1\" non è un numero.")
+                                       .arg(m_lines.text(start + 5)));
+        return Next::Damaged;
     }
+    r.maxScore = NumText::number(numrules::leadingNumberOfBytes(m_lines.bytes(start + 5)));
 
     if (r.questionCount < 0 || r.questionCount > SharedState::kMaxQuestions) {
         damaged(lineNo(start + 1), QStringLiteral("il numero di domande %1 non è tra 0 e %2.")
@@ -160,29 +263,37 @@ ResultsReader::Next ResultsReader::next(Record& out) {
                                        .arg(SharedState::kMaxQuestions));
         return Next::Damaged;
     }
-    if (m_lines.size() - start < 6 + 5 * qsizetype(r.questionCount))
+    const qsizetype end = start + 6 + 5 * qsizetype(r.questionCount);
+    if (!m_lines.has(end - 1))
         return cutShort();
 
-    r.questions.resize(r.questionCount);
+    if (out) {
+        r.student = withoutLeadingBlanks(m_lines.text(start));
+        r.questions.resize(r.questionCount);
+    }
     qsizetype at = start + 6;
-    for (Question& q : r.questions) {
-        q.text = m_lines.at(at);
-        q.answerText = m_lines.at(at + 1);
+    for (int i = 0; i < r.questionCount; ++i, at += 5) {
+        Question scratch;
+        Question& q = out ? r.questions[i] : scratch;
         if (!whole(at + 2, QStringLiteral("peso"), &q.weight) ||
             !whole(at + 3, QStringLiteral("risposta data"), &q.given))
             return Next::Damaged;
-        const QString& c = m_lines.at(at + 4);
+        if (!out)
+            continue;
+        q.text = m_lines.text(at);
+        q.answerText = m_lines.text(at + 1);
+        const QByteArrayView c = m_lines.bytes(at + 4);
         if (c.isEmpty())
             q.correct = NumText();
-        else if (holdsNumber(c))
-            q.correct = NumText::number(numrules::leadingNumber(c));
+        else if (holdsNumber(at + 4))
+            q.correct = NumText::number(numrules::leadingNumberOfBytes(c));
         else
-            q.correct = NumText::text(c);
-        at += 5;
+            q.correct = NumText::text(m_lines.text(at + 4));
     }
 
     m_pos = at;
     ++m_records;
-    out = std::move(r);
+    if (out)
+        *out = std::move(r);
     return Next::Record;
 }

@@ -1,0 +1,208 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <bit>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QIODevice;
+
+// The lines of a text file read as they are needed, the file never held
+// whole: a long file costs no more memory than its longest stretch of lines
+// still wanted. Lines and their text are exactly those of
+// textfile::readLines (UTF-16 with its mark, UTF-8 or, when any byte of the
+// file is no UTF-8, Windows-1252; CR LF, LF or a lone CR end a line; a last
+// line without its end is kept).
+//
+// Lines are numbered from 0 through the whole file. A line can be looked at
+// from when has() first saw it until release() lets it go.
+class TextLineReader {
+public:
+    // The file checked as textfile::readText checks it; nothing, with the
+    // reason (Italian, without the path) in *problem, when it cannot be read
+    // or is no text. Whether an 8-bit file is UTF-8 is settled the first
+    // time a line that is not plain ASCII is wanted as text: the file is then
+    // gone through once on its own.
+    static std::optional<TextLineReader> open(const QString& path, QString* problem = nullptr);
+    // Lines already in memory.
+    explicit TextLineReader(QStringList lines);
+
+    TextLineReader(TextLineReader&&) noexcept;
+    TextLineReader& operator=(TextLineReader&&) noexcept;
+    ~TextLineReader();
+
+    // True when line i is there (reading on to it); false past the last line.
+    bool has(qsizetype i);
+    // Line i (has(i) true, not released) as bytes: UTF-8 or 8-bit as in the
+    // file, or UTF-8 for lines given in memory. Valid until the next has().
+    QByteArrayView bytes(qsizetype i) const;
+    // Line i as text.
+    QString text(qsizetype i) const;
+    // Lines before i are no longer wanted.
+    void release(qsizetype i);
+    // The next line after those seen, taken and let go at once: its bytes,
+    // valid until the next call. False past the last line. The quick way
+    // through lines that are only glanced at.
+    bool take(QByteArrayView* line);
+    // take() with the common case worked out here: the end of the line is in
+    // the 64 bytes after it, and the bytes after it are read already.
+    bool takeQuick(QByteArrayView* line) {
+        if (m_inMemory || !m_starts.empty())
+            return take(line);
+        const char* data = m_buffer.constData();
+        const qsizetype n = m_buffer.size();
+        const qsizetype from = m_scan;
+        qsizetype block = from & ~qsizetype(63);
+        if (block != m_maskAt) {
+            if (block + 64 > n)
+                return take(line);
+            m_mask = lineEnds64(data + block);
+            m_maskAt = block;
+        }
+        quint64 bits = m_mask & (~quint64(0) << (from - block));
+        while (!bits) {
+            block += 64;
+            if (block + 64 > n)
+                return take(line);
+            m_mask = lineEnds64(data + block);
+            m_maskAt = block;
+            bits = m_mask;
+        }
+        const qsizetype end = block + qsizetype(std::countr_zero(bits));
+        if (end + 1 >= n)
+            return take(line);
+        qsizetype next = end + 1;
+        if (data[end] == '\r' && data[next] == '\n')
+            ++next;
+        *line = QByteArrayView(data + from, end - from);
+        m_scan = next;
+        ++m_base;
+        return true;
+    }
+    // Takes the next count lines in turn, as take() does, handing each to
+    // look(k, bytes), k from 0; stops as soon as look says false or the lines
+    // run out. True when count lines were taken and every look said true.
+    // The quickest way through many lines: line ends are found 64 bytes at a
+    // time and the lines are handed out in one loop.
+    template <typename Look> bool takeLines(qsizetype count, Look&& look) {
+        qsizetype k = 0;
+        while (k < count) {
+            const char* data = m_buffer.constData();
+            const qsizetype n = m_buffer.size();
+            qsizetype from = m_scan;
+            qsizetype block = from & ~qsizetype(63);
+            if (m_inMemory || !m_starts.empty() || block + 64 > n) {
+                QByteArrayView line;
+                if (!take(&line))
+                    return false;
+                if (!look(k++, line))
+                    return false;
+                continue;
+            }
+            if (block != m_maskAt) {
+                m_mask = lineEnds64(data + block);
+                m_maskAt = block;
+            }
+            quint64 bits = m_mask & (~quint64(0) << (from - block));
+            qsizetype taken = 0;
+            bool stop = false;
+            while (k < count) {
+                while (!bits) {
+                    if (block + 128 > n)
+                        break;
+                    block += 64;
+                    m_mask = lineEnds64(data + block);
+                    m_maskAt = block;
+                    // The LF of a CR LF may open the block: it is passed.
+                    bits = from > block ? m_mask & (~quint64(0) << (from - block)) : m_mask;
+                }
+                if (!bits)
+                    break; // near the end of what is read: the careful way
+                const qsizetype end = block + qsizetype(std::countr_zero(bits));
+                if (end + 1 >= n)
+                    break;
+                qsizetype next = end + 1;
+                if (data[end] == '\r' && data[next] == '\n')
+                    ++next;
+                const qsizetype past = next - block;
+                bits = past < 64 ? m_mask & (~quint64(0) << past) : 0;
+                ++taken;
+                const bool more = look(k++, QByteArrayView(data + from, end - from));
+                from = next;
+                if (!more) {
+                    stop = true;
+                    break;
+                }
+            }
+            m_scan = from;
+            m_base += taken;
+            if (stop)
+                return false;
+            if (k < count) {
+                // Near the end of what is read: one line the careful way,
+                // which reads on.
+                QByteArrayView line;
+                if (!take(&line) || !look(k++, line))
+                    return false;
+            }
+        }
+        return true;
+    }
+    // The number of the next line take() gives.
+    qsizetype nextLine() const {
+        return m_base + qsizetype(m_inMemory ? m_listBytes.size() : m_starts.size());
+    }
+
+    // The number of lines of the file, once has() has said false.
+    qsizetype lineCount() const { return m_count; }
+    // Where line i starts, 0..1 of the file: for a sign of progress.
+    double share(qsizetype i) const;
+
+    // A place in the file to come back to: line i (seen by has(), or the
+    // next after the last seen) and where it starts.
+    struct Mark {
+        qsizetype line = 0;
+        qint64 offset = 0;
+    };
+    Mark mark(qsizetype i) const;
+    // Reads on from the mark, as if the lines before it had been released.
+    bool seek(const Mark& mark);
+
+private:
+    enum class Encoding { Unknown, Utf8, Cp1252 };
+    // The CR and LF bytes of 64 bytes, as bits.
+    static quint64 lineEnds64(const char* data);
+    TextLineReader() = default;
+    bool indexNext();
+    bool nextSpan(qsizetype* start, qsizetype* stop);
+    qsizetype findLineEnd(qsizetype from);
+    bool fill();
+    Encoding encoding() const;
+
+    // Lines given in memory, or read from a UTF-16 file.
+    QStringList m_list;
+    bool m_inMemory = false;
+    std::vector<QByteArray> m_listBytes; // UTF-8 of the lines held, from m_base
+    QByteArray m_taken;                  // the line take() gave last
+
+    // Lines read from the device.
+    std::unique_ptr<QIODevice> m_device;
+    QString m_path;
+    mutable Encoding m_encoding = Encoding::Unknown;
+    qint64 m_size = 0;      // bytes of the file
+    qint64 m_bodyStart = 0; // after the byte-order mark
+    QByteArray m_buffer;
+    qint64 m_bufferAt = 0;                   // file offset of m_buffer[0]
+    qsizetype m_scan = 0;                    // first byte of m_buffer not yet in a line
+    bool m_atEnd = false;                    // the device has given every byte
+    std::vector<qsizetype> m_starts, m_ends; // in m_buffer, for lines m_base..
+    qsizetype m_maskAt = -1;                 // the block of m_buffer whose line ends m_mask holds
+    quint64 m_mask = 0;
+
+    qsizetype m_base = 0;   // number of the first line held
+    qsizetype m_count = -1; // lines of the file, once known
+};
