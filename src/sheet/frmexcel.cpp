@@ -701,17 +701,19 @@ void FrmExcel::autoSum() {
 
 void FrmExcel::tlbFormatButtonClick(const QString& key) {
     KeyedToolBar* t = m_tlbFormat;
-    const auto toggle = [&](int pos, bool on, bool (SheetControl::*set)(bool)) {
-        (m_ss->*set)(!on);
-        t->setValue(pos, on ? 0 : 1);
-    };
-    if (key == QLatin1String("Bold"))
-        toggle(3, m_ss->SelectionBold(), &SheetControl::setSelectionBold);
-    else if (key == QLatin1String("Italics"))
-        toggle(4, m_ss->SelectionItalic(), &SheetControl::setSelectionItalic);
-    else if (key == QLatin1String("Underline"))
-        toggle(5, m_ss->SelectionUnderline(), &SheetControl::setSelectionUnderline);
-    else if (key == QLatin1String("Color")) {
+    if (key == QLatin1String("Bold")) {
+        const bool on = m_ss->SelectionBold();
+        m_ss->setSelectionBold(!on);
+        t->setValue(3, on ? 0 : 1);
+    } else if (key == QLatin1String("Italics")) {
+        const bool on = m_ss->SelectionItalic();
+        m_ss->setSelectionItalic(!on);
+        t->setValue(4, on ? 0 : 1);
+    } else if (key == QLatin1String("Underline")) {
+        const bool on = m_ss->SelectionUnderline();
+        m_ss->setSelectionUnderline(!on);
+        t->setValue(5, on ? 0 : 1);
+    } else if (key == QLatin1String("Color")) {
         // A cancelled dialog changes nothing.
         if (const auto color = m_app.ui().colorDialog(m_ss->SelectionTextColor()))
             m_ss->setSelectionTextColor(*color);
