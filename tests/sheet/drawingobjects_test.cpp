@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/formregistry.h"
+#include "editorfixture.h"
 #include "oracle.h"
 #include "sheet/drawinglayer.h"
 #include "sheet/frmexcel.h"
@@ -28,18 +29,8 @@
 
 namespace {
 
-// The editor shown, with the mouse on its grid.
-struct Editor {
-    TestHome home;
-    FrmExcel* f = nullptr;
-
-    Editor() {
-        f = home.app().forms().form<FrmExcel>();
-        f->show();
-        QApplication::setActiveWindow(f);
-        f->ss()->table()->setFocus();
-    }
-    SheetControl& ss() { return *f->ss(); }
+// The editor, with the mouse on its grid.
+struct Editor : SheetEditor {
     Worksheet& sheet() { return ss().book().sheet(ss().activeSheet()); }
     QWidget* viewport() { return ss().table()->viewport(); }
     void mouse(QEvent::Type type, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -69,11 +60,6 @@ struct Editor {
         f->tlbDraw()->click(QString::fromLatin1(key));
         drag(from, to);
         return ss().SelectedObjectId(0);
-    }
-    void type(const char* ref, const char* text) {
-        EXPECT_TRUE(ss().setSelectionText(QString::fromLatin1(ref)));
-        ss().document().setInput(ss().activeSheet(), ss().ActiveRow() - 1, ss().ActiveColumn() - 1,
-                                 QString::fromUtf8(text));
     }
 };
 

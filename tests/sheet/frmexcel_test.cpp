@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/formregistry.h"
+#include "editorfixture.h"
 #include "oracle.h"
 #include "sheet/frmexcel.h"
 #include "sheet/modexcel.h"
@@ -24,17 +25,8 @@
 
 namespace {
 
-// The editor on a temporary program folder, shown as a teacher sees it.
-struct Editor {
-    TestHome home;
-    FrmExcel* f = nullptr;
-
-    Editor() {
-        f = home.app().forms().form<FrmExcel>();
-        f->show();
-        QApplication::setActiveWindow(f);
-        f->ss()->table()->setFocus();
-    }
+// The editor, with its menus and the keyboard.
+struct Editor : SheetEditor {
     // Typing into the grid: the first key opens the cell's editor, which
     // takes the rest, as the keyboard focus moves to it.
     void keys(const char* text) {
@@ -57,22 +49,12 @@ struct Editor {
         EXPECT_TRUE(ed) << "no cell editor open";
         return ed;
     }
-    SheetControl& ss() { return *f->ss(); }
     QAction* item(const char* name) { return f->item(QString::fromLatin1(name)); }
     void open(const char* menu) {
         QMenu* m = f->menu(QString::fromLatin1(menu));
         EXPECT_TRUE(m) << menu;
         if (m)
             emit m->aboutToShow();
-    }
-    void select(const char* ref) { ASSERT_TRUE(ss().setSelectionText(QString::fromLatin1(ref))); }
-    void type(const char* ref, const char* text) {
-        select(ref);
-        QString why;
-        ASSERT_TRUE(ss().document().setInput(ss().activeSheet(), ss().ActiveRow() - 1,
-                                             ss().ActiveColumn() - 1, QString::fromUtf8(text),
-                                             &why))
-            << why.toStdString();
     }
     std::string shown(int row, int column) {
         return ss().document().displayText(ss().activeSheet(), row - 1, column - 1).toStdString();

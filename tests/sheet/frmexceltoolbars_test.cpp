@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/formregistry.h"
 #include "core/numrules.h"
+#include "editorfixture.h"
 #include "oracle.h"
 #include "sheet/frmexcel.h"
 #include "sheet/keyedtoolbar.h"
@@ -34,31 +35,8 @@ namespace {
 // The decimal point of the system's numbers, as the sheet shows them.
 QString dp() { return QLocale::system().decimalPoint(); }
 
-// The editor shown on a temporary program folder, with the keyboard in the sheet.
-struct Editor {
-    TestHome home;
-    FrmExcel* f = nullptr;
-
-    Editor() {
-        f = home.app().forms().form<FrmExcel>();
-        f->show();
-        QApplication::setActiveWindow(f);
-        f->ss()->table()->setFocus();
-    }
-    SheetControl& ss() { return *f->ss(); }
-    FakeUi& ui() { return home.ui(); }
-    void select(const char* ref) { ASSERT_TRUE(ss().setSelectionText(QString::fromLatin1(ref))); }
-    void type(const char* ref, const char* text) {
-        select(ref);
-        QString why;
-        ASSERT_TRUE(ss().document().setInput(ss().activeSheet(), ss().ActiveRow() - 1,
-                                             ss().ActiveColumn() - 1, QString::fromUtf8(text),
-                                             &why))
-            << why.toStdString();
-    }
-    const SheetCell* cell(int row, int column) {
-        return ss().book().sheet(ss().activeSheet()).cell(row - 1, column - 1);
-    }
+// The editor, with its boxes and toolbars.
+struct Editor : SheetEditor {
     QString formula(int row, int column) {
         const SheetCell* c = cell(row, column);
         return c ? c->formula : QString();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/app.h"
+#include "app/formregistry.h"
+#include "sheet/frmexcel.h"
+#include "sheet/sheetcontrol.h"
+#include "sheet/sheetdocument.h"
+#include "sheet/sheettable.h"
+#include "sheet/workbook.h"
+#include "testhome.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+// The editor shown on a temporary program folder, as a teacher sees it,
+// with the keyboard in the sheet. The tests of each part of the editor
+// add what they drive it with.
+struct SheetEditor {
+    TestHome home;
+    FrmExcel* f = nullptr;
+
+    SheetEditor() {
+        f = home.app().forms().form<FrmExcel>();
+        f->show();
+        QApplication::setActiveWindow(f);
+        f->ss()->table()->setFocus();
+    }
+    SheetControl& ss() { return *f->ss(); }
+    FakeUi& ui() { return home.ui(); }
+    void select(const char* ref) { ASSERT_TRUE(ss().setSelectionText(QString::fromLatin1(ref))); }
+    // Types text into the cell at ref, as if typed there.
+    void type(const char* ref, const char* text) {
+        select(ref);
+        QString why;
+        ASSERT_TRUE(ss().document().setInput(ss().activeSheet(), ss().ActiveRow() - 1,
+                                             ss().ActiveColumn() - 1, QString::fromUtf8(text),
+                                             &why))
+            << why.toStdString();
+    }
+    // The cell at row and column counted from 1; nullptr when never written.
+    const SheetCell* cell(int row, int column) {
+        return ss().book().sheet(ss().activeSheet()).cell(row - 1, column - 1);
+    }
+};
