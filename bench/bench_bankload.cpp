@@ -5,6 +5,7 @@
 // load's time over that pass's, the two taking turns in the same run.
 #include "app/sharedstate.h"
 #include "bank/bankloader.h"
+#include "benchtiming.h"
 #include "core/randomsource.h"
 
 #include <QByteArrayView>
@@ -86,11 +87,7 @@ qsizetype splitBytes(const QString& path, std::vector<QByteArrayView>& pieces) {
     return qsizetype(pieces.size());
 }
 
-double seconds(auto&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using benchtiming::seconds;
 
 void BM_BankBytesSplit(benchmark::State& st) {
     std::vector<QByteArrayView> pieces;

@@ -1,6 +1,7 @@
 // The class overview of a results file of 10,000 tests of 20 questions,
 // against reading the file's bytes once. Counter "ratio": the overview's
 // time over the plain read's, the two taking turns in the same run.
+#include "benchtiming.h"
 #include "review/classreport.h"
 
 #include <QFile>
@@ -61,20 +62,9 @@ const SampleFile& sample() {
     return file;
 }
 
-qint64 readBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray bytes = f.readAll();
-    benchmark::DoNotOptimize(bytes.constData());
-    return bytes.size();
-}
+using benchtiming::readBytes;
 
-double seconds(auto&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using benchtiming::seconds;
 
 void BM_ReadBytesOnce(benchmark::State& bench) {
     for (auto _ : bench)

@@ -3,6 +3,7 @@
 // the file's bytes once. Counter "ratio": the record's time over the plain
 // read's, the two taking turns in the same run.
 #include "app/sharedstate.h"
+#include "benchtiming.h"
 #include "testrun/resultsfile.h"
 #include "testrun/resultsstream.h"
 
@@ -75,20 +76,9 @@ SampleFile& sample(int records) {
     return *file;
 }
 
-qint64 readBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray bytes = f.readAll();
-    benchmark::DoNotOptimize(bytes.constData());
-    return bytes.size();
-}
+using benchtiming::readBytes;
 
-double seconds(auto&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using benchtiming::seconds;
 
 // The baseline alone: the file's bytes read once.
 void BM_ResultsBytesRead(benchmark::State& bench) {

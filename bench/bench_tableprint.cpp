@@ -2,6 +2,7 @@
 // PDF file, and as the preview's recorded pages. The baseline paints the
 // same texts and cell outlines straight onto PDF pages with no layout at
 // all. Counter "ratio": the table's time over the baseline's.
+#include "benchtiming.h"
 #include "tableprint/clstableprint.h"
 #include "tableprint/paintersurface.h"
 #include "tableprint/recordingsurface.h"
@@ -119,11 +120,7 @@ int tablePreview() {
     return pages.pageCount();
 }
 
-double seconds(auto&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using benchtiming::seconds;
 
 double baselineSeconds() {
     static const double best = [] {

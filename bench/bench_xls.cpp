@@ -2,6 +2,7 @@
 // numbers as a class's results give them, against moving the same number of
 // bytes to and from the disk once. Counter "ratio": the workbook's time over
 // the plain file's.
+#include "benchtiming.h"
 #include "sheet/workbook.h"
 #include "sheet/xlsreader.h"
 #include "sheet/xlswriter.h"
@@ -37,11 +38,7 @@ Workbook results() {
     return book;
 }
 
-double seconds(auto&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using benchtiming::seconds;
 
 // The baseline, best of a few runs, so a cold cache does not flatter the ratio.
 double best(auto&& work) {
