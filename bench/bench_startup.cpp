@@ -6,9 +6,9 @@
 // take turns, so a busy machine weighs on both alike. Counter "ratio": the
 // main window's time over the bare window's.
 #include "app/app.h"
+#include "app/appsetup.h"
 #include "app/formregistry.h"
 #include "app/frminit.h"
-#include "app/layout.h"
 #include "app/mainform.h"
 #include "app/qtui.h"
 #include "core/programfolder.h"
@@ -16,10 +16,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QIcon>
 #include <QKeyEvent>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <benchmark/benchmark.h>
@@ -65,14 +62,8 @@ public:
 // What main() does for a start with no options.
 int mainProbe(int argc, char** argv, const QString& home) {
     QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("verifex"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/verifex.png")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("verifex"));
     QTranslator qtItalian;
-    if (qtItalian.load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtItalian);
-    QApplication::setFont(layout::font(8.25));
+    setUpApplication(qtItalian);
     LeaveSplash leave;
     qapp.installEventFilter(&leave);
     App app(home, std::make_unique<QtUi>(), std::make_unique<RandomSource>());

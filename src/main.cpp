@@ -1,8 +1,8 @@
 // Verifex: multiple-choice tests in the classroom.
 #include "app/app.h"
+#include "app/appsetup.h"
 #include "app/credits.h"
 #include "app/formregistry.h"
-#include "app/layout.h"
 #include "app/mainform.h"
 #include "app/qtui.h"
 #include "app/secretstore.h"
@@ -10,16 +10,13 @@
 #include "core/programfolder.h"
 #include "core/randomsource.h"
 #include "review/classreportcommand.h"
+#include "review/exportresultscommand.h"
 #include "sheet/sheetcommandline.h"
 #include "tableprint/printresultscommand.h"
-#include "review/exportresultscommand.h"
 #include "testrun/resultsdump.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTextStream>
 #include <QTranslator>
 #include <cstdio>
@@ -180,18 +177,8 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("verifex"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/verifex.png")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("verifex"));
-    // The program speaks Italian whatever the desktop's language: the
-    // toolkit's own dialogs and buttons too, when their translation is there.
     QTranslator qtItalian;
-    if (qtItalian.load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtItalian);
-    // The windows were drawn for an 8.25-point sans: it is every control's
-    // font unless the window gives another.
-    QApplication::setFont(layout::font(8.25));
+    setUpApplication(qtItalian);
     if (home.isEmpty())
         return fail(QStringLiteral("impossibile creare la cartella del programma."));
 
