@@ -37,14 +37,19 @@ enum Field {
 bool isBlank(QStringView s) { return s.trimmed().isEmpty(); }
 
 // The text without its tabs. An empty field (often only tabs) takes no
-// memory of its own.
+// memory of its own; a field with tabs only around it is copied whole.
 QString withoutTabs(QStringView s) {
     qsizetype first = 0;
     while (first < s.size() && s.at(first) == u'\t')
         ++first;
     if (first == s.size())
         return QStringLiteral("");
-    s = s.sliced(first);
+    qsizetype end = s.size();
+    while (s.at(end - 1) == u'\t')
+        --end;
+    s = s.sliced(first, end - first);
+    if (!s.contains(u'\t'))
+        return s.toString();
     QString out(s.size(), Qt::Uninitialized);
     QChar* to = out.data();
     for (QChar c : s) {
@@ -93,16 +98,16 @@ Line parseRecord(QStringView row, bool tabs) {
     return rec;
 }
 
-// The first few characters of the row, tabs left out.
-QString rowStart(QStringView row, bool tabs) {
-    constexpr qsizetype kLength = 6; // "| FINE"
+// The first few characters of the row, tabs left out, in the caller's buffer.
+constexpr qsizetype kHeadLength = 6; // "| FINE"
+QStringView rowStart(QStringView row, bool tabs, std::array<QChar, kHeadLength>& buffer) {
     if (!tabs)
-        return row.first(std::min(row.size(), kLength)).toString();
-    QString head;
-    for (qsizetype k = 0; k < row.size() && head.size() < kLength; ++k)
+        return row.first(std::min(row.size(), kHeadLength));
+    qsizetype n = 0;
+    for (qsizetype k = 0; k < row.size() && n < kHeadLength; ++k)
         if (row.at(k) != u'\t')
-            head += row.at(k);
-    return head;
+            buffer[size_t(n++)] = row.at(k);
+    return QStringView(buffer.data(), n);
 }
 
 // NUM.RSP as the leading number, kept within the five answer columns: a
@@ -293,7 +298,8 @@ BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, Ran
             result.lines.append(std::move(entry));
             continue;
         }
-        const QString head = rowStart(row, tabs);
+        std::array<QChar, kHeadLength> headBuffer;
+        const QStringView head = rowStart(row, tabs, headBuffer);
         if (head.startsWith(QLatin1String("|*"))) {
             entry.kind = Kind::Comment;
         } else if (head.startsWith(QLatin1String("|FINE"), Qt::CaseInsensitive) ||
