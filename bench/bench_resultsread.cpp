@@ -1,7 +1,8 @@
 // Showing record N of a results file, as the results window reads it: the
 // last record of 1,000 and of 10,000 tests of 20 questions, against reading
-// the file's bytes once. Counter "ratio": the record's time over the plain
-// read's, the two taking turns in the same run.
+// the file's bytes once; and the window's ">", the next record read on from
+// the one shown. Counter "ratio": the record's time over the plain read's,
+// the two taking turns in the same run.
 #include "app/sharedstate.h"
 #include "benchtiming.h"
 #include "testrun/resultsfile.h"
@@ -102,13 +103,15 @@ void BM_RecordNRead(benchmark::State& bench) {
         return;
     }
     SharedState& s = file.state();
-    ResultsStream stream;
     // The baseline runs before every read, so a busy machine weighs on both alike.
     double baseline = 0;
     double total = 0;
     for (auto _ : bench) {
         baseline += seconds([&] { readBytes(file.path()); });
         const double t = seconds([&] {
+            // A stream of its own: the first read of the file, nothing
+            // remembered from an earlier one.
+            ResultsStream stream;
             s.ResultsFile = NumText::text(QStringLiteral("STORIA"));
             s.ResultIndex = NumText::int32(records);
             const auto outcome = ResultsFile::LeggeAllievo(stream, s);
@@ -124,8 +127,42 @@ void BM_RecordNRead(benchmark::State& bench) {
         bench.counters["ratio"] = total / baseline;
 }
 
+// The results window's ">": record k + 1 read right after record k, k
+// going round the whole file, through the one stream the window uses.
+void BM_RecordStepNext(benchmark::State& bench) {
+    const int records = int(bench.range(0));
+    SampleFile& file = sample(records);
+    if (!file.ok()) {
+        bench.SkipWithError("cannot write the results file");
+        return;
+    }
+    SharedState& s = file.state();
+    ResultsStream stream;
+    double baseline = 0;
+    double total = 0;
+    int k = 0;
+    for (auto _ : bench) {
+        baseline += seconds([&] { readBytes(file.path()); });
+        k = k % records + 1;
+        const double t = seconds([&] {
+            s.ResultsFile = NumText::text(QStringLiteral("STORIA"));
+            s.ResultIndex = NumText::int32(k);
+            const auto outcome = ResultsFile::LeggeAllievo(stream, s);
+            if (outcome.record != k)
+                bench.SkipWithError("the next record was not read");
+            benchmark::DoNotOptimize(s.QuestionText[kQuestions]);
+        });
+        total += t;
+        bench.SetIterationTime(t);
+    }
+    bench.counters["records"] = records;
+    if (bench.iterations() > 0 && baseline > 0)
+        bench.counters["ratio"] = total / baseline;
+}
+
 } // namespace
 
 BENCHMARK(BM_ResultsBytesRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordNRead)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordStepNext)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

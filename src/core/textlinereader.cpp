@@ -317,6 +317,8 @@ bool TextLineReader::take(QByteArrayView* line) {
 TextLineReader::Mark TextLineReader::mark(qsizetype i) const {
     Mark m;
     m.line = i;
+    if (m_encoding != Encoding::Unknown)
+        m.utf8 = m_encoding == Encoding::Utf8;
     if (m_inMemory)
         return m;
     const qsizetype k = i - m_base;
@@ -334,6 +336,8 @@ double TextLineReader::share(qsizetype i) const {
 }
 
 bool TextLineReader::seek(const Mark& mark) {
+    if (m_encoding == Encoding::Unknown && mark.utf8)
+        m_encoding = *mark.utf8 ? Encoding::Utf8 : Encoding::Cp1252;
     if (m_inMemory) {
         m_listBytes.clear();
         m_base = mark.line;

@@ -163,13 +163,17 @@ public:
     double share(qsizetype i) const;
 
     // A place in the file to come back to: line i (seen by has(), or the
-    // next after the last seen) and where it starts.
+    // next after the last seen) and where it starts; and whether the file is
+    // UTF-8, when that was settled.
     struct Mark {
         qsizetype line = 0;
         qint64 offset = 0;
+        std::optional<bool> utf8;
     };
     Mark mark(qsizetype i) const;
     // Reads on from the mark, as if the lines before it had been released.
+    // A mark taken by another reader of the same file, unchanged, serves
+    // too: what it settled about the file is not worked out again.
     bool seek(const Mark& mark);
 
 private:

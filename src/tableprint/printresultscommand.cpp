@@ -149,6 +149,8 @@ int PrintResultsCommand::run(const QString& resultsPath, const QString& pdfPath,
     if (name.endsWith(QLatin1String(".rst"), Qt::CaseInsensitive))
         name.chop(4);
     int pages = 0;
+    // One stream for all: each record is read on from the one before.
+    ResultsStream stream;
     try {
         for (int i = 0; i < records.size(); ++i) {
             auto state = std::make_unique<SharedState>();
@@ -156,7 +158,6 @@ int PrintResultsCommand::run(const QString& resultsPath, const QString& pdfPath,
             state->WriteResults = 1;
             state->ResultsFile = NumText::text(name);
             state->ResultIndex = NumText::int32(records[i]);
-            ResultsStream stream;
             const auto outcome = ResultsFile::LeggeAllievo(stream, *state);
             if (outcome.record != records[i]) {
                 err << "verifex: impossibile leggere il risultato " << records[i] << " del file "

@@ -4,6 +4,7 @@
 #include "core/filelookup.h"
 #include "core/numrules.h"
 #include "core/textfile.h"
+#include "testrun/resultsplaces.h"
 #include "testrun/resultsreader.h"
 #include "testrun/resultsstream.h"
 
@@ -239,6 +240,48 @@ bool ResultsFile::appendRecord(ResultsStream& stream, const SharedState& state, 
     return stream.append(recordLines(state));
 }
 
+namespace {
+
+struct StepOutcome {
+    bool gotAsked = false;
+    // Where the last whole record passed starts, for a file that has fewer.
+    std::optional<ResultsReader::Place> last;
+};
+
+// From where the reader is to record `asked`, read into record; the records
+// before it are only stepped over. The starts of the records passed on the
+// grid, and of the few around the one asked for, are remembered for the
+// next read of the file.
+StepOutcome stepTo(ResultsReader& reader, int asked, ResultsReader::Record& record,
+                   ResultsPlaces& places, const std::optional<ResultsPlaces::Identity>& file) {
+    StepOutcome out;
+    auto remember = [&](const ResultsReader::Place& place) {
+        if (file)
+            places.remember(*file, place);
+    };
+    while (reader.recordsRead() < asked - 1) {
+        const ResultsReader::Place here = reader.place();
+        if (here.records % ResultsPlaces::kEvery == 0)
+            remember(here);
+        if (reader.skip() != ResultsReader::Next::Record)
+            break;
+        out.last = here;
+    }
+    if (out.last)
+        remember(*out.last);
+    if (reader.recordsRead() != asked - 1)
+        return out;
+    const ResultsReader::Place start = reader.place();
+    out.gotAsked = reader.next(record) == ResultsReader::Next::Record;
+    if (out.gotAsked) {
+        remember(start);
+        remember(reader.place());
+    }
+    return out;
+}
+
+} // namespace
+
 ResultsFile::ReadOutcome ResultsFile::LeggeAllievo(ResultsStream& stream, SharedState& state) {
     ReadOutcome outcome;
     if (state.ResultsFile.toText().isEmpty())
@@ -255,6 +298,8 @@ ResultsFile::ReadOutcome ResultsFile::LeggeAllievo(ResultsStream& stream, Shared
     stream.close();
     outcome.path = pathOf(state.TestDir, state.ResultsFile.toText());
     QString problem;
+    // Taken before the file is opened: a file replaced meanwhile shows at the end.
+    const auto file = ResultsPlaces::Identity::of(outcome.path);
     auto reader = ResultsReader::fromFile(outcome.path, ResultsReader::Mode::Lenient, &problem);
     if (!reader) {
         if (QFileInfo(outcome.path).isFile()) {
@@ -272,23 +317,46 @@ ResultsFile::ReadOutcome ResultsFile::LeggeAllievo(ResultsStream& stream, Shared
     ResultsReader::Header header;
     ResultsReader::Record record;
     if (reader->readHeader(header)) {
-        // The records before the one asked for are only stepped over; where
-        // the last whole one starts is kept, for a file that has fewer.
-        std::optional<ResultsReader::Place> last;
-        while (reader->recordsRead() < outcome.asked - 1) {
-            const ResultsReader::Place here = reader->place();
-            if (reader->skip() != ResultsReader::Next::Record)
+        ResultsPlaces& places = stream.places();
+        // Read on from a record start an earlier read of this same file
+        // passed, when one is known; anything out of the ordinary on the way
+        // is left to a reading from the first record, which says what it found.
+        std::optional<StepOutcome> found;
+        auto from = file ? places.nearest(*file, outcome.asked) : std::nullopt;
+        const bool resumed = from.has_value();
+        while (from) {
+            if (!reader->resume(*from))
                 break;
-            last = here;
+            found = stepTo(*reader, outcome.asked, record, places, file);
+            // Settled as a reading from the first record settles it, unless
+            // the file ran out before a whole record was passed here: then
+            // the last whole one starts before this place.
+            if (found->gotAsked || found->last || from->records == 0)
+                break;
+            found.reset();
+            from = places.nearest(*file, from->records);
         }
-        const bool gotAsked = reader->recordsRead() == outcome.asked - 1 &&
-                              reader->next(record) == ResultsReader::Next::Record;
+        if (resumed && !found) {
+            places.forget();
+            reader = ResultsReader::fromFile(outcome.path, ResultsReader::Mode::Lenient, &problem);
+            if (!reader || !reader->readHeader(header)) {
+                outcome.problem = reader ? reader->problem() : problem;
+                outcome.damaged = true;
+                return outcome;
+            }
+        }
+        if (!found)
+            found = stepTo(*reader, outcome.asked, record, places, file);
         outcome.record = reader->recordsRead();
         outcome.problem = reader->problem();
         // Fewer records than asked, or a damaged one: the last whole one.
-        if (!gotAsked && outcome.record > 0 &&
-            !(last && reader->resume(*last) && reader->next(record) == ResultsReader::Next::Record))
+        if (!found->gotAsked && outcome.record > 0 &&
+            !(found->last && reader->resume(*found->last) &&
+              reader->next(record) == ResultsReader::Next::Record))
             outcome.record = 0; // the file changed under the reader
+        // What was passed holds only while the file stayed as it was.
+        if (file && ResultsPlaces::Identity::of(outcome.path) != file)
+            places.forget();
     } else {
         outcome.problem = reader->problem();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testrun/resultsplaces.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -27,7 +29,11 @@ public:
     bool append(const QStringList& lines);
     void close();
 
+    // Where the records of the file read last start, for the next read.
+    ResultsPlaces& places() { return m_places; }
+
 private:
     QFile m_file;
+    ResultsPlaces m_places;
     QString m_path;
 };

@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -506,3 +510,116 @@ TEST_F(ResultsFileTest, FileNamesIgnoreCaseAndStayInTheirFolder) {
 }
 
 } // namespace
+
+// Results files of many records, and reads through one stream (which
+// remembers where records start) checked against reads through a new one.
+class ResultsSteppingTest : public ResultsFileTest {
+protected:
+    // count records of one question each, student "A<k>", record `damagedAt`
+    // (when given) with a given answer beyond 16 bits.
+    QByteArray records(int count, int damagedAt = 0, const QString& prefix = QStringLiteral("A")) {
+        QStringList lines = ResultsFile::headerLines(*s);
+        for (int k = 1; k <= count; ++k) {
+            finishTest(prefix + QString::number(k), 1 + k % 3);
+            QStringList rec = ResultsFile::recordLines(*s);
+            if (k == damagedAt)
+                rec[9] = QStringLiteral(" 99999 ");
+            lines += rec;
+        }
+        return textfile::joinLines(lines);
+    }
+
+    struct Seen {
+        int record = 0;
+        bool damaged = false;
+        QString problem;
+        QString student;
+        QString question;
+        bool operator==(const Seen&) const = default;
+    };
+    friend std::ostream& operator<<(std::ostream& os, const Seen& r) {
+        return os << r.record << (r.damaged ? " damaged " : " ") << r.student.toStdString() << " "
+                  << r.question.toStdString() << " " << r.problem.toStdString();
+    }
+
+    Seen readWith(ResultsStream& through, int index) {
+        s->StudentName.clear();
+        s->QuestionText[1].clear();
+        s->ResultsFile = NumText::text(QStringLiteral("STORIA"));
+        s->ResultIndex = NumText::int32(index);
+        const auto o = ResultsFile::LeggeAllievo(through, *s);
+        return {o.record, o.damaged, o.problem, s->StudentName, s->QuestionText[1]};
+    }
+    Seen fresh(int index) {
+        ResultsStream other;
+        return readWith(other, index);
+    }
+};
+
+TEST_F(ResultsSteppingTest, ReadingOnGivesWhatAReadFromTheFirstRecordGives) {
+    const struct {
+        const char* name;
+        int count;
+        int damagedAt;
+        std::vector<int> asks;
+    } cases[] = {
+        {"forward, back, across the grid, past the end",
+         600,
+         0,
+         {1, 2, 3, 300, 301, 299, 298, 257, 256, 255, 600, 601, 602, 599, 1000, 5, 512, 513}},
+        {"a damaged record on the way",
+         450,
+         400,
+         {398, 399, 400, 402, 401, 399, 300, 420, 260, 399}},
+        {"the first record damaged", 10, 1, {1, 2, 5, 1}},
+    };
+    for (const auto& c : cases) {
+        writeAll(file(), records(c.count, c.damagedAt));
+        ResultsStream stepping;
+        for (int index : c.asks)
+            EXPECT_EQ(readWith(stepping, index), fresh(index)) << c.name << ", record " << index;
+    }
+}
+
+TEST_F(ResultsSteppingTest, AFileChangedSinceIsReadAnew) {
+    ResultsStream stepping;
+    writeAll(file(), records(300, 0, QStringLiteral("A")));
+    EXPECT_EQ(readWith(stepping, 280).student, "A280");
+    // The same size, written again at once, with the records from the
+    // second on starting a byte later.
+    QByteArray other = records(300, 0, QStringLiteral("B"));
+    other.replace("STORIA\r\nB1\r\n", "STORIA\r\nBX1\r\n").replace("\r\nB300\r\n", "\r\nB30\r\n");
+    ASSERT_EQ(other.size(), readAll(file()).size());
+    writeAll(file(), other);
+    EXPECT_EQ(readWith(stepping, 281), fresh(281));
+    EXPECT_EQ(readWith(stepping, 281).student, "B281");
+
+    // Records added by the program itself.
+    ASSERT_TRUE(ResultsFile::appendRecord(stepping, *s));
+    EXPECT_EQ(readWith(stepping, 301), fresh(301));
+    EXPECT_EQ(readWith(stepping, 301).record, 301);
+}
+
+TEST_F(ResultsSteppingTest, TheNextRecordIsReadOnFromTheOneShown) {
+    writeAll(file(), records(40));
+    ResultsStream stepping;
+    ASSERT_EQ(readWith(stepping, 30).student, "A30");
+    // Damage record 3 in place, the file's size, last bytes and time kept:
+    // a read from the first record stops there, a read on from record 30 does
+    // not pass it.
+    QByteArray bytes = readAll(file());
+    const qsizetype at = bytes.indexOf("A3\r\n");
+    ASSERT_GT(at, 0);
+    bytes[at + 4] = '-'; // the question count " 1 " becomes "-1 "
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &before), 0);
+    writeAll(file(), bytes);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file()).constData(), times, 0), 0);
+
+    EXPECT_EQ(readWith(stepping, 31).student, "A31");
+    EXPECT_EQ(readWith(stepping, 29).student, "A29");
+    const Seen anew = fresh(31);
+    EXPECT_EQ(anew.student, "A2");
+    EXPECT_TRUE(anew.damaged);
+}

@@ -1,0 +1,56 @@
+#include "testrun/resultsplaces.h"
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <sys/stat.h>
+
+std::optional<ResultsPlaces::Identity> ResultsPlaces::Identity::of(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    Identity id;
+    id.path = path;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+    QFile f(path);
+    constexpr qint64 kTail = 4096;
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+        !f.seek(std::max<qint64>(0, id.size - kTail)))
+        return std::nullopt;
+    id.tail = qHash(f.read(kTail));
+    return id;
+}
+
+std::optional<ResultsReader::Place> ResultsPlaces::nearest(const Identity& file, int record) const {
+    if (!m_file || !(*m_file == file) || record < 1)
+        return std::nullopt;
+    auto it = m_places.upper_bound(record - 1);
+    if (it == m_places.begin())
+        return std::nullopt;
+    return std::prev(it)->second;
+}
+
+void ResultsPlaces::remember(const Identity& file, const ResultsReader::Place& place) {
+    if (!m_file || !(*m_file == file)) {
+        forget();
+        m_file = file;
+    }
+    const bool known = m_places.count(place.records) > 0;
+    m_places[place.records] = place;
+    if (known || place.records % kEvery == 0)
+        return;
+    m_recent.push_back(place.records);
+    if (m_recent.size() > kRecent) {
+        m_places.erase(m_recent.front());
+        m_recent.pop_front();
+    }
+}
+
+void ResultsPlaces::forget() {
+    m_file.reset();
+    m_places.clear();
+    m_recent.clear();
+}
