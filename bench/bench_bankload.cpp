@@ -113,7 +113,8 @@ void BM_BankLoad(benchmark::State& st) {
     for (auto _ : st) {
         baseline += seconds([&] { splitBytes(bank().path(), pieces); });
         const double t = seconds([&] {
-            const BankLoadResult r = BankLoader::loadFile(bank().path(), *state, random);
+            const BankLoadResult r = BankLoader::loadFile(bank().path(), *state, random, {},
+                                                          BankLoader::Detail::Outcome);
             if (r.questionCount != SharedState::kMaxQuestions)
                 st.SkipWithError("the bank did not load whole");
             benchmark::DoNotOptimize(state->QuestionText[SharedState::kMaxQuestions]);

@@ -7,9 +7,14 @@
 #include "core/sheetrows.h"
 #include "core/textfile.h"
 
+#include <QFile>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -36,41 +41,89 @@ enum Field {
 
 bool isBlank(QStringView s) { return s.trimmed().isEmpty(); }
 
-// The text without its tabs. An empty field (often only tabs) takes no
-// memory of its own; a field with tabs only around it is copied whole.
-QString withoutTabs(QStringView s) {
-    qsizetype first = 0;
-    while (first < s.size() && s.at(first) == u'\t')
-        ++first;
-    if (first == s.size())
-        return QStringLiteral("");
-    qsizetype end = s.size();
-    while (s.at(end - 1) == u'\t')
-        --end;
-    s = s.sliced(first, end - first);
-    if (!s.contains(u'\t'))
-        return s.toString();
-    QString out(s.size(), Qt::Uninitialized);
+// The text without its tabs, into out.
+void dropTabs(QStringView s, QString& out) {
+    out.resize(s.size());
     QChar* to = out.data();
     for (QChar c : s) {
         *to = c;
         to += c != u'\t';
     }
     out.truncate(to - out.constData());
-    return out;
 }
 
-// The row: a line of the file whose tabs do not count (tabs is true), or a
-// row already joined from quoted cells. After its first character, each field
-// runs to the next "|". A row that runs out of bars gives its remaining text
-// to the field at hand and empty fields after it, so nothing spills into the
-// next question.
-Line parseRecord(QStringView row, bool tabs) {
-    Line rec;
-    rec.fields.reserve(kFields);
-    auto field = [tabs](QStringView s) {
-        return tabs ? withoutTabs(s) : s.isEmpty() ? QStringLiteral("") : s.toString();
-    };
+// The first "|" in data[from, n), or n; *tabs: the tabs before it.
+qsizetype barAndTabs(const char16_t* data, qsizetype from, qsizetype n, qsizetype* tabs) {
+    qsizetype i = from;
+    qsizetype count = 0;
+#ifdef __SSE2__
+    const __m128i bar = _mm_set1_epi16(u'|');
+    const __m128i tab = _mm_set1_epi16(u'\t');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        // Two bits a character.
+        const auto bars = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, bar)));
+        const auto tabBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, tab)));
+        if (bars) {
+            const int at = std::countr_zero(bars);
+            *tabs = count + std::popcount(tabBits & ((1u << at) - 1)) / 2;
+            return i + at / 2;
+        }
+        count += std::popcount(tabBits) / 2;
+    }
+#endif
+    for (; i < n && data[i] != u'|'; ++i)
+        count += data[i] == u'\t';
+    *tabs = count;
+    return i;
+}
+
+// The fifteen fields of a record as they stand once the cells are joined:
+// views of the row, or of a text of their own when tabs inside a field were
+// dropped. A row that runs out of bars gives its remaining text to the field
+// at hand and leaves the fields after it absent, so nothing spills into the
+// next question. Strings are made only for the fields that are kept.
+class Fields {
+public:
+    Fields() = default;
+    Fields(const Fields&) = delete;
+    Fields& operator=(const Fields&) = delete;
+
+    // The row: a line of the file whose tabs do not count (tabs is true), or
+    // a row already joined from quoted cells. After its first character, each
+    // field runs to the next "|".
+    void parse(QStringView row, bool tabs);
+
+    QStringView operator[](int i) const { return m_view[size_t(i)]; }
+    // The field as a string: "" when empty, null when absent.
+    QString string(int i) const {
+        if (!m_present[size_t(i)])
+            return QString();
+        if (m_view[size_t(i)].isEmpty())
+            return QStringLiteral("");
+        if (m_ownText[size_t(i)])
+            return m_own[size_t(i)];
+        return m_view[size_t(i)].toString();
+    }
+    QStringList list() const {
+        QStringList out;
+        out.reserve(kFields);
+        for (int i = 0; i < kFields; ++i)
+            out.append(string(i));
+        return out;
+    }
+    int closed() const { return m_closed; }
+
+private:
+    std::array<QStringView, kFields> m_view;
+    std::array<QString, kFields> m_own;
+    std::array<bool, kFields> m_present{};
+    std::array<bool, kFields> m_ownText{};
+    int m_closed = 0;
+};
+
+void Fields::parse(QStringView row, bool tabs) {
+    m_closed = 0;
     qsizetype pos = 0;
     while (tabs && pos < row.size() && row.at(pos) == u'\t')
         ++pos;
@@ -80,22 +133,43 @@ Line parseRecord(QStringView row, bool tabs) {
         row = QStringView(); // nothing but tabs: an empty row
         pos = 0;
     }
+    const auto* data = reinterpret_cast<const char16_t*>(row.data());
+    const qsizetype n = row.size();
     for (int i = 0; i < kFields; ++i) {
-        if (pos > row.size()) {
-            rec.fields.append(QString());
+        const size_t f = size_t(i);
+        if (pos > n) {
+            m_present[f] = false;
+            m_view[f] = QStringView();
             continue;
         }
-        const qsizetype bar = row.indexOf(u'|', pos);
-        if (bar < 0) {
-            rec.fields.append(field(row.sliced(pos)));
-            pos = row.size() + 1;
-            continue;
+        qsizetype tabCount = 0;
+        const qsizetype bar = barAndTabs(data, pos, n, &tabCount);
+        m_present[f] = true;
+        m_ownText[f] = false;
+        if (!tabs) {
+            m_view[f] = row.sliced(pos, bar - pos);
+        } else {
+            // The text between the tabs around the field; a tab inside it
+            // is dropped.
+            qsizetype first = pos;
+            qsizetype end = bar;
+            while (first < end && data[first] == u'\t')
+                ++first;
+            while (end > first && data[end - 1] == u'\t')
+                --end;
+            const QStringView text = row.sliced(first, end - first);
+            if (tabCount > (first - pos) + (bar - end)) {
+                dropTabs(text, m_own[f]);
+                m_ownText[f] = true;
+                m_view[f] = m_own[f];
+            } else {
+                m_view[f] = text;
+            }
         }
-        rec.fields.append(field(row.sliced(pos, bar - pos)));
-        ++rec.closedFields;
+        if (bar < n)
+            ++m_closed;
         pos = bar + 1;
     }
-    return rec;
 }
 
 // The first few characters of the row, tabs left out, in the caller's buffer.
@@ -112,7 +186,7 @@ QStringView rowStart(QStringView row, bool tabs, std::array<QChar, kHeadLength>&
 
 // NUM.RSP as the leading number, kept within the five answer columns: a
 // count above 5 reads as 5 and a negative one as 0 (an open question).
-double declaredCount(const QString& field) {
+double declaredCount(QStringView field) {
     const double d = numrules::leadingNumber(field);
     if (!(d >= 0))
         return 0;
@@ -120,7 +194,7 @@ double declaredCount(const QString& field) {
 }
 
 // PESO rounded halves to even and held to the 16-bit range.
-qint16 weightOf(const QString& field) {
+qint16 weightOf(QStringView field) {
     const double w = numrules::roundHalfEven(numrules::leadingNumber(field));
     if (std::isnan(w))
         return 0;
@@ -173,32 +247,34 @@ void shuffleAnswers(SharedState& state, int q, RandomSource& random) {
     }
 }
 
-void store(SharedState& state, int q, const QStringList& f, RandomSource& random) {
-    state.QuestionText[q] = f[kText].trimmed();
+// Question q from its fields; text(i) gives field i as a string.
+template <typename Text>
+void store(SharedState& state, int q, const Fields& f, Text&& text, RandomSource& random) {
+    state.QuestionText[q] = text(kText).trimmed();
     const double declared = declaredCount(f[kDeclared]);
     state.AnswerCount[q] = NumText::number(declared);
     for (int i = 1; i <= declared; ++i) {
-        state.AnswerText[q][i] = f[kFirstAnswer + i - 1];
+        state.AnswerText[q][i] = text(kFirstAnswer + i - 1);
         if (!isBlank(f[kFirstAnswer + i - 1]))
             state.AnswerCount[q] = NumText::int16(qint16(i));
     }
-    state.CorrectAnswer[q] = NumText::text(f[kCorrect]);
+    state.CorrectAnswer[q] = NumText::text(text(kCorrect));
     state.QuestionWeight[q] = state.UseWeights == 0 ? qint16(1) : weightOf(f[kWeight]);
-    state.ImageFile[q] = f[kImage];
-    state.SoundFile[q] = f[kSound];
-    state.QuestionVar[q] = f[kVar];
-    state.HintText[q] = f[kHint];
-    state.Category[q] = f[kCategory];
+    state.ImageFile[q] = text(kImage);
+    state.SoundFile[q] = text(kSound);
+    state.QuestionVar[q] = text(kVar);
+    state.HintText[q] = text(kHint);
+    state.Category[q] = text(kCategory);
     state.QuestionNumber[q] = NumText::number(numrules::leadingNumber(f[kNumber]));
     if (state.RandomOrder == 1)
         shuffleAnswers(state, q, random);
 }
 
 // Why a record is not a question, or Question when it is one (FINE aside).
-Kind classify(const QStringList& f) {
+Kind classify(const Fields& f) {
     bool allBlank = true;
-    for (const QString& field : f)
-        allBlank = allBlank && isBlank(field);
+    for (int i = 0; i < kFields && allBlank; ++i)
+        allBlank = isBlank(f[i]);
     if (allBlank)
         return Kind::Empty;
     const double declared = declaredCount(f[kDeclared]);
@@ -207,7 +283,7 @@ Kind classify(const QStringList& f) {
         anyAnswer = anyAnswer || !isBlank(f[kFirstAnswer + i - 1]);
     if (f[kCorrect].isEmpty() && !anyAnswer)
         return Kind::Dropped;
-    const QString text = f[kText].trimmed();
+    const QStringView text = f[kText].trimmed();
     if (text.isEmpty())
         return Kind::BlankText;
     if (text.startsWith(u'*'))
@@ -226,7 +302,7 @@ QString BankLoader::unreadableMessage(const QString& path, const QString& reason
 }
 
 BankLoadResult BankLoader::load(SharedState& state, RandomSource& random,
-                                const std::function<void(int)>& onCount) {
+                                const std::function<void(int)>& onCount, Detail detail) {
     random.seedFromClock();
     BankLoadResult result;
     if (state.TestName.isEmpty())
@@ -249,53 +325,104 @@ BankLoadResult BankLoader::load(SharedState& state, RandomSource& random,
         result.message = unreadableMessage(result.path);
         return result;
     }
-    return loadFile(path, state, random, onCount);
+    return loadFile(path, state, random, onCount, detail);
 }
 
-BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, RandomSource& random,
-                                    const std::function<void(int)>& onCount) {
-    BankLoadResult result;
-    result.path = path;
-    QString problem;
-    const std::optional<QString> text = textfile::readText(path, &problem);
-    if (!text) {
-        result.status = BankLoadResult::Status::Unreadable;
-        result.message = unreadableMessage(path, problem);
-        return result;
-    }
-    result.status = BankLoadResult::Status::Loaded;
-    const QList<QStringView> lines = textfile::splitLineViews(*text);
-    // The lines as strings, made only for a row with quoted cells.
-    const bool quotes = text->contains(u'"');
-    std::optional<QStringList> lineStrings;
-    QString unquoted; // the row at hand when it was quoted
+namespace {
 
+// The rows of a decoded text, for a file whose rows may hold quoted cells
+// (or that was UTF-16).
+class TextRows {
+public:
+    explicit TextRows(QString text)
+        : m_text(std::move(text)), m_lines(textfile::splitLineViews(m_text)),
+          m_quotes(m_text.contains(u'"')) {}
+
+    bool has(qsizetype i) const { return i < m_lines.size(); }
+    QStringView line(qsizetype i) const { return m_lines.at(i); }
+    // Row i as the teacher typed it: its cells without the tabs between
+    // them (*tabs: the tabs are still there, to be skipped) and without the
+    // quotes a spreadsheet program puts around a cell; *used: the lines it
+    // takes.
+    QStringView row(qsizetype i, qsizetype* used, bool* tabs) {
+        *used = 1;
+        *tabs = true;
+        const QStringView line = m_lines.at(i);
+        if (!m_quotes || !line.contains(u'"'))
+            return line;
+        if (!m_lineStrings) {
+            m_lineStrings.emplace();
+            m_lineStrings->reserve(m_lines.size());
+            for (QStringView l : m_lines)
+                m_lineStrings->append(l.toString());
+        }
+        m_unquoted = sheetrows::joinedRow(*m_lineStrings, i, used);
+        *tabs = false;
+        return m_unquoted;
+    }
+
+private:
+    QString m_text;
+    QList<QStringView> m_lines;
+    bool m_quotes;
+    std::optional<QStringList> m_lineStrings; // made only for a row with quoted cells
+    QString m_unquoted;                       // the row at hand when it was quoted
+};
+
+// The rows of an 8-bit file without quotes, read in turn straight from its
+// bytes: a row is made text only while it is looked at.
+class ByteRows {
+public:
+    explicit ByteRows(QByteArrayView body) : m_lines(body) {}
+
+    bool has(qsizetype i) {
+        while (m_at < i) {
+            if (!m_lines.next(&m_bytes))
+                return false;
+            ++m_at;
+            m_textAt = -1;
+        }
+        return m_at == i;
+    }
+    QStringView line(qsizetype i) {
+        if (m_textAt != i) {
+            m_text = m_lines.text(m_bytes, m_buffer);
+            m_textAt = i;
+        }
+        return m_text;
+    }
+    QStringView row(qsizetype i, qsizetype* used, bool* tabs) {
+        *used = 1;
+        *tabs = true;
+        return line(i);
+    }
+
+private:
+    textfile::ByteLines m_lines;
+    qsizetype m_at = -1;
+    QByteArrayView m_bytes;
+    QString m_buffer;
+    QStringView m_text;
+    qsizetype m_textAt = -1;
+};
+
+template <typename Rows>
+void readRows(Rows& rows, BankLoadResult& result, SharedState& state, RandomSource& random,
+              const std::function<void(int)>& onCount, BankLoader::Detail detail) {
+    Fields fields;
+    const bool lineDetail = detail == BankLoader::Detail::Lines;
     int q = 1;
     qsizetype i = 0;
     qsizetype used = 1;
-    for (; i < lines.size(); i += used) {
+    for (; rows.has(i); i += used) {
         Line entry;
-        // The row as the teacher typed it: its cells without the tabs between
-        // them and without the quotes a spreadsheet program puts around a cell.
-        // A row without quotes is read straight from its line, tabs skipped.
-        QStringView row = lines.at(i);
         bool tabs = true;
-        used = 1;
-        if (quotes && row.contains(u'"')) {
-            if (!lineStrings) {
-                lineStrings.emplace();
-                lineStrings->reserve(lines.size());
-                for (QStringView l : lines)
-                    lineStrings->append(l.toString());
-            }
-            unquoted = sheetrows::joinedRow(*lineStrings, i, &used);
-            row = unquoted;
-            tabs = false;
-        }
+        const QStringView row = rows.row(i, &used, &tabs);
         if (i == 0) {
             entry.number = 1;
             entry.kind = Kind::Title;
-            result.lines.append(std::move(entry));
+            if (lineDetail)
+                result.lines.append(std::move(entry));
             continue;
         }
         std::array<QChar, kHeadLength> headBuffer;
@@ -306,21 +433,31 @@ BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, Ran
                    head.startsWith(QLatin1String("| FINE"), Qt::CaseInsensitive)) {
             entry.kind = Kind::EndLine;
         } else {
-            entry = parseRecord(row, tabs);
-            entry.kind = classify(entry.fields);
+            fields.parse(row, tabs);
+            entry.kind = classify(fields);
             if (entry.kind == Kind::Question && q > SharedState::kMaxQuestions)
                 entry.kind = Kind::OverLimit;
+            if (lineDetail) {
+                entry.fields = fields.list();
+                entry.closedFields = fields.closed();
+            }
         }
         entry.number = int(i + 1);
         if (entry.kind == Kind::Question) {
-            store(state, q, entry.fields, random);
+            if (lineDetail)
+                store(
+                    state, q, fields, [&](int k) { return entry.fields.at(k); }, random);
+            else
+                store(
+                    state, q, fields, [&](int k) { return fields.string(k); }, random);
             entry.question = q;
             if (onCount)
                 onCount(q);
             ++q;
         }
         const Kind kind = entry.kind;
-        result.lines.append(std::move(entry));
+        if (lineDetail)
+            result.lines.append(std::move(entry));
         if (kind == Kind::EndLine || kind == Kind::EndQuestion) {
             result.endSeen = true;
             break;
@@ -329,16 +466,59 @@ BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, Ran
             result.truncated = true;
             result.message = QStringLiteral("Il test %1 contiene più di %2 domande: sono state "
                                             "caricate solo le prime %2.")
-                                 .arg(path)
+                                 .arg(result.path)
                                  .arg(SharedState::kMaxQuestions);
             break;
         }
     }
-    for (i += used; i < lines.size(); ++i)
-        if (holdsMoreThanBars(lines.at(i)))
+    for (i += used; rows.has(i); ++i)
+        if (holdsMoreThanBars(rows.line(i)))
             ++result.linesAfterEnd;
 
     result.questionCount = q - 1;
     state.QuestionCount = qint16(q - 1);
+}
+
+} // namespace
+
+BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, RandomSource& random,
+                                    const std::function<void(int)>& onCount, Detail detail) {
+    BankLoadResult result;
+    result.path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.status = BankLoadResult::Status::Unreadable;
+        result.message = unreadableMessage(path);
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    // Most banks are 8-bit text without quoted cells: their rows are read
+    // straight from the bytes. Anything else is decoded whole first.
+    if (textfile::isUtf16(bytes) || bytes.contains('"')) {
+        QString problem;
+        std::optional<QString> text = textfile::decodeChecked(bytes, &problem);
+        if (!text) {
+            result.status = BankLoadResult::Status::Unreadable;
+            result.message = unreadableMessage(path, problem);
+            return result;
+        }
+        result.status = BankLoadResult::Status::Loaded;
+        TextRows rows(std::move(*text));
+        readRows(rows, result, state, random, onCount, detail);
+        return result;
+    }
+    const QString notText = textfile::notTextReason(bytes);
+    if (!notText.isEmpty()) {
+        result.status = BankLoadResult::Status::Unreadable;
+        result.message = unreadableMessage(path, notText);
+        return result;
+    }
+    result.status = BankLoadResult::Status::Loaded;
+    QByteArrayView body(bytes);
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body = body.sliced(3);
+    ByteRows rows(body);
+    readRows(rows, result, state, random, onCount, detail);
     return result;
 }

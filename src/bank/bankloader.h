@@ -29,6 +29,11 @@ struct SharedState;
 // so it cannot shift the next question; at most 500 questions are kept.
 class BankLoader {
 public:
+    // What the result tells of each line of the file: every line with its
+    // fields (the bank check), or nothing (the set-up, which wants only the
+    // outcome: status, count, message).
+    enum class Detail { Lines, Outcome };
+
     // Loads the bank named by state.TestName from state.TestDir, after
     // reseeding the random source from the clock. With no name it does
     // nothing else (status NoBank). Reads state.UseWeights (off: every
@@ -39,12 +44,14 @@ public:
     // The caller closes the results stream (App::results()) first: a bank
     // load ends the results file of the previous set-up.
     static BankLoadResult load(SharedState& state, RandomSource& random,
-                               const std::function<void(int)>& onCount = {});
+                               const std::function<void(int)>& onCount = {},
+                               Detail detail = Detail::Lines);
 
     // Loads the file at path as load() does, without the name look-up and
     // without reseeding; TestName is left alone.
     static BankLoadResult loadFile(const QString& path, SharedState& state, RandomSource& random,
-                                   const std::function<void(int)>& onCount = {});
+                                   const std::function<void(int)>& onCount = {},
+                                   Detail detail = Detail::Lines);
 
     // The teacher's message for a bank file that cannot be read; reason,
     // when given, says why (the file is no text, ...).

@@ -155,15 +155,18 @@ bool Classe::loadBank(const QString& name, bool showCount) {
     s.TestName = name;
     m_app.results().close();
     setCursor(Qt::WaitCursor);
-    const BankLoadResult result = BankLoader::load(s, m_app.random(), [&](int count) {
-        if (showCount) {
-            m_countShown = QString::number(count);
-            m_text3->setText(m_countShown);
-        }
-        // Big banks: keep the running count moving on screen.
-        if (count % 50 == 0)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    const BankLoadResult result = BankLoader::load(
+        s, m_app.random(),
+        [&](int count) {
+            if (showCount) {
+                m_countShown = QString::number(count);
+                m_text3->setText(m_countShown);
+            }
+            // Big banks: keep the running count moving on screen.
+            if (count % 50 == 0)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        },
+        BankLoader::Detail::Outcome);
     unsetCursor();
     if (!result.message.isEmpty())
         m_app.ui().message(result.message, QString(),

@@ -5,10 +5,10 @@
 RandomSource::RandomSource() { seedFromClock(); }
 
 double RandomSource::next() {
-    // 64 random bits scaled to [0, 1]: what the uniform distribution over
-    // this engine works out, without its general set-up on every draw.
-    const double v = double(m_engine()) * 0x1p-64;
-    return v < 1.0 ? v : 0.0;
+    // The top 53 of 64 random bits, scaled to [0, 1): every double that is
+    // a multiple of 2^-53 alike, with no rounding up to 1 (and a conversion
+    // of a value that fits a signed number, which takes no branch).
+    return double(m_engine() >> 11) * 0x1p-53;
 }
 
 void RandomSource::seedFromClock() {

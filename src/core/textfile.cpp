@@ -4,7 +4,11 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace textfile {
 
@@ -141,6 +145,89 @@ QList<QStringView> splitLineViews(QStringView text) {
         start = next;
     }
     return lines;
+}
+
+namespace {
+
+// Where the first CR or LF from `from` on stands; n when there is none.
+qsizetype findLineEnd(const char* p, qsizetype from, qsizetype n) {
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto hits =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (hits)
+            return i + std::countr_zero(hits);
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '\r' || p[i] == '\n')
+            return i;
+    return n;
+}
+
+// The bytes as text into out when they are all ASCII; false (out then
+// holds nothing useful) when one is not.
+bool widenAscii(QByteArrayView bytes, QString& out) {
+    const qsizetype n = bytes.size();
+    out.resize(n);
+    auto* to = reinterpret_cast<char16_t*>(out.data());
+    const char* from = bytes.data();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        if (_mm_movemask_epi8(v) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(from[i]);
+        if (c >= 0x80)
+            return false;
+        to[i] = char16_t(c);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ByteLines::next(QByteArrayView* line) {
+    const qsizetype n = m_body.size();
+    if (m_pos >= n)
+        return false;
+    const char* p = m_body.data();
+    const qsizetype end = findLineEnd(p, m_pos, n);
+    *line = m_body.sliced(m_pos, end - m_pos);
+    m_pos = end + 1;
+    if (end < n && p[end] == '\r' && m_pos < n && p[m_pos] == '\n')
+        ++m_pos;
+    return true;
+}
+
+QStringView ByteLines::text(QByteArrayView line, QString& buffer) const {
+    if (widenAscii(line, buffer))
+        return buffer;
+    if (!m_utf8)
+        m_utf8 = m_body.isValidUtf8(); // the whole-text decoder's judgement
+    if (!*m_utf8) {
+        buffer = decodeCp1252(line);
+        return buffer;
+    }
+    // A mark at the start of a line other than the file's first is a
+    // character of the line, as in the whole text.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    buffer.resize(utf8.requiredSpace(line.size()));
+    const QChar* end = utf8.appendToBuffer(buffer.data(), line);
+    buffer.truncate(end - buffer.constData());
+    return buffer;
 }
 
 std::optional<QString> readText(const QString& path, QString* problem) {

@@ -38,6 +38,26 @@ QStringList splitLines(const QString& text);
 // The same lines as views into the text, which must outlive them.
 QList<QStringView> splitLineViews(QStringView text);
 
+// The lines of an 8-bit text file (its bytes after a UTF-8 byte-order mark)
+// taken one at a time, cut as splitLines cuts the decoded text, and made
+// text as decode() makes it: UTF-8, or Windows-1252 when any byte of the
+// file is no UTF-8 (worked out once, the first time a line that is not
+// plain ASCII is wanted). The bytes must outlive the reader.
+class ByteLines {
+public:
+    explicit ByteLines(QByteArrayView body) : m_body(body) {}
+    // The next line's bytes, without its end; false past the last line.
+    bool next(QByteArrayView* line);
+    // A line's text. A plain ASCII line is widened into buffer and the view
+    // is valid until buffer changes; any other line is decoded into buffer.
+    QStringView text(QByteArrayView line, QString& buffer) const;
+
+private:
+    QByteArrayView m_body;
+    qsizetype m_pos = 0;
+    mutable std::optional<bool> m_utf8;
+};
+
 // Whole file as text; nothing when it cannot be read or is no text, with
 // the reason in *problem (Italian, without the path).
 std::optional<QString> readText(const QString& path, QString* problem = nullptr);

@@ -598,3 +598,78 @@ TEST(BankLoader, AMissingBankOrNoNameChangesNothing) {
     EXPECT_FALSE(b.load("../ALTRO", random).read());
     EXPECT_EQ(b.state->QuestionCount, 4);
 }
+
+// The set-up asks only for the outcome: the tables, the count and the
+// message must be those of the full load, whatever the file.
+TEST(BankLoader, TheSetUpLoadFillsTheTablesAsTheFullLoadDoes) {
+    Bank made;
+    // Tabs inside and around cells, a count above 5, an absent field, a
+    // Windows-1252 byte, a mark at the start of a later line, an end line.
+    made.write("M.XLS", "\xEF\xBB\xBFtitolo\r\n"
+                        "|\tUna\tdomanda\t|\t9\t|\ta\t|\t\tb\t|\t|\t|\t|\t1\t|\t2\t|\r\n"
+                        "|Seconda|2|x|y|||2|1|I.PNG|S.WAV|v|suggerimento|cat|7|\n"
+                        "\xEF\xBB\xBF|Terza|1|z||||1\r"
+                        "| Fine\r\n"
+                        "dopo la fine\r\n");
+    made.write("W.XLS", "t\r\n|Perch\xE9?|1|s\xEC||||1|1|||||||\r\n");
+    const QStringList files{"windows1252.XLS", "virgolette-utf8.XLS", "virgolette-1252.XLS",
+                            "virgolette-utf16.XLS", "virgolette-utf8-tutte.XLS"};
+    for (const QString& file : files)
+        ASSERT_TRUE(QFile::copy(kData + file, made.dir.filePath(file)));
+    for (const QString& file : files + QStringList{"M.XLS", "W.XLS"}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString path = made.dir.filePath(file);
+        for (qint16 order : {0, 1}) {
+            auto full = std::make_unique<SharedState>();
+            auto setUp = std::make_unique<SharedState>();
+            full->UseWeights = setUp->UseWeights = 1;
+            full->RandomOrder = setUp->RandomOrder = order;
+            SequenceRandom r1({0.9, 0.1, 0.5, 0.3, 0.7}), r2({0.9, 0.1, 0.5, 0.3, 0.7});
+            const BankLoadResult a = BankLoader::loadFile(path, *full, r1);
+            const BankLoadResult b =
+                BankLoader::loadFile(path, *setUp, r2, {}, BankLoader::Detail::Outcome);
+            ASSERT_TRUE(a.read());
+            EXPECT_GT(a.questionCount, 0);
+            EXPECT_EQ(b.status, a.status);
+            EXPECT_EQ(b.questionCount, a.questionCount);
+            EXPECT_EQ(b.message, a.message);
+            EXPECT_EQ(b.endSeen, a.endSeen);
+            EXPECT_EQ(b.linesAfterEnd, a.linesAfterEnd);
+            EXPECT_TRUE(b.lines.isEmpty());
+            EXPECT_EQ(setUp->QuestionCount, full->QuestionCount);
+            for (int q = 1; q <= a.questionCount; ++q) {
+                EXPECT_EQ(setUp->QuestionText[q], full->QuestionText[q]) << q;
+                EXPECT_EQ(setUp->AnswerText[q], full->AnswerText[q]) << q;
+                EXPECT_EQ(setUp->AnswerCount[q].toText(), full->AnswerCount[q].toText()) << q;
+                EXPECT_EQ(setUp->CorrectAnswer[q].toText(), full->CorrectAnswer[q].toText()) << q;
+                EXPECT_EQ(setUp->QuestionWeight[q], full->QuestionWeight[q]) << q;
+                EXPECT_EQ(setUp->ImageFile[q], full->ImageFile[q]) << q;
+                EXPECT_EQ(setUp->SoundFile[q], full->SoundFile[q]) << q;
+                EXPECT_EQ(setUp->QuestionVar[q], full->QuestionVar[q]) << q;
+                EXPECT_EQ(setUp->HintText[q], full->HintText[q]) << q;
+                EXPECT_EQ(setUp->Category[q], full->Category[q]) << q;
+                EXPECT_EQ(setUp->QuestionNumber[q].toText(), full->QuestionNumber[q].toText()) << q;
+            }
+        }
+    }
+    // What the made bank holds, read from its bytes.
+    SequenceRandom random({0.5});
+    const BankLoadResult m = BankLoader::loadFile(made.dir.filePath("M.XLS"), *made.state, random);
+    EXPECT_EQ(m.questionCount, 2);
+    EXPECT_EQ(made.text(1), "Unadomanda");
+    EXPECT_EQ(made.answer(1, 2), "b");
+    // The mark is the row's first character: the question text is the empty
+    // field after it.
+    EXPECT_EQ(m.lines.at(3).kind, Kind::BlankText);
+    EXPECT_EQ(m.lines.at(3).fields.at(1), "Terza");
+    EXPECT_TRUE(m.lines.at(3).fields.at(14).isNull()) << "absent";
+    EXPECT_EQ(m.lines.at(3).fields.at(4), QStringLiteral(""));
+    EXPECT_FALSE(m.lines.at(3).fields.at(4).isNull()) << "empty";
+    EXPECT_TRUE(m.endSeen);
+    EXPECT_EQ(m.linesAfterEnd, 1);
+    Bank w;
+    w.write("W.XLS", "t\r\n|Perch\xE9?|1|s\xEC||||1|1|||||||\r\n");
+    w.load("W");
+    EXPECT_EQ(w.text(1), QString::fromUtf8("Perché?"));
+    EXPECT_EQ(w.answer(1, 1), QString::fromUtf8("sì"));
+}
