@@ -52,6 +52,15 @@ void dropTabs(QStringView s, QString& out) {
     out.truncate(to - out.constData());
 }
 
+// Characters marked in a compare mask of eight 16-bit characters (two bits
+// each), counted without a library call.
+inline int marked(unsigned bits) {
+    unsigned x = bits & 0x5555u; // one bit a character
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return int((x + (x >> 8)) & 0x1Fu);
+}
+
 // The first "|" in data[from, n), or n; *tabs: the tabs before it.
 qsizetype barAndTabs(const char16_t* data, qsizetype from, qsizetype n, qsizetype* tabs) {
     qsizetype i = from;
@@ -66,10 +75,10 @@ qsizetype barAndTabs(const char16_t* data, qsizetype from, qsizetype n, qsizetyp
         const auto tabBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, tab)));
         if (bars) {
             const int at = std::countr_zero(bars);
-            *tabs = count + std::popcount(tabBits & ((1u << at) - 1)) / 2;
+            *tabs = count + marked(tabBits & ((1u << at) - 1));
             return i + at / 2;
         }
-        count += std::popcount(tabBits) / 2;
+        count += marked(tabBits);
     }
 #endif
     for (; i < n && data[i] != u'|'; ++i)
@@ -219,15 +228,13 @@ void shuffleAnswers(SharedState& state, int q, RandomSource& random) {
     if (n <= 0)
         return;
     std::array<int, kMaxAnswers + 1> order{};
+    unsigned taken = 0; // bit r: answer r has its place
     for (int j = 1; j <= n; ++j) {
         int r = 0;
-        bool taken = true;
-        while (taken) {
+        do
             r = random.draw(n);
-            taken = false;
-            for (int k = 1; k < j; ++k)
-                taken = taken || order[k] == r;
-        }
+        while (taken >> r & 1u);
+        taken |= 1u << r;
         order[j] = r;
     }
     // order is a permutation: every answer moves once.
