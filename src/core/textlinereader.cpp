@@ -10,7 +10,7 @@
 #include <utility>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -20,25 +20,51 @@ constexpr char kBom[] = "\xEF\xBB\xBF";
 
 } // namespace
 
-quint64 TextLineReader::lineEnds64(const char* data) {
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    quint64 bits = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
-        const unsigned hits =
-            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        bits |= quint64(hits) << (16 * k);
-    }
-    return bits;
-#else
-    quint64 bits = 0;
-    for (int k = 0; k < 64; ++k)
-        if (data[k] == '\r' || data[k] == '\n')
-            bits |= quint64(1) << k;
-    return bits;
+// The CR and LF bytes of 64 bytes as two sets of bits, with the widest
+// vectors the processor has.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) static void crLf64Wide(const char* p, quint64* cr, quint64* lf) {
+    const __m256i crs = _mm256_set1_epi8('\r');
+    const __m256i lfs = _mm256_set1_epi8('\n');
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    *cr = quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, crs)))) |
+          quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, crs)))) << 32;
+    *lf = quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lfs)))) |
+          quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lfs)))) << 32;
+}
+static const bool kWide = __builtin_cpu_supports("avx2");
 #endif
+
+quint64 TextLineReader::lineEnds64(const char* data, qsizetype block) {
+    const char* p = data + block;
+    quint64 cr = 0;
+    quint64 lf = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kWide) {
+        crLf64Wide(p, &cr, &lf);
+    } else
+#endif
+    {
+#ifdef __SSE2__
+        const __m128i crs = _mm_set1_epi8('\r');
+        const __m128i lfs = _mm_set1_epi8('\n');
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            cr |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << (16 * k);
+            lf |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)))) << (16 * k);
+        }
+#else
+        for (int k = 0; k < 64; ++k) {
+            cr |= quint64(p[k] == '\r') << k;
+            lf |= quint64(p[k] == '\n') << k;
+        }
+#endif
+    }
+    // A line never starts between the CR and the LF of a pair, so an LF
+    // that opens the block after a CR belongs to that CR.
+    const bool crBefore = block > 0 && data[block - 1] == '\r';
+    return cr | (lf & ~((cr << 1) | quint64(crBefore)));
 }
 
 namespace {
@@ -171,7 +197,7 @@ qsizetype TextLineReader::findLineEnd(qsizetype from) {
             return n;
         }
         if (block != m_maskAt) {
-            m_mask = lineEnds64(data + block);
+            m_mask = lineEnds64(data, block);
             m_maskAt = block;
         }
         const quint64 bits = from > block ? m_mask & (~quint64(0) << (from - block)) : m_mask;

@@ -60,7 +60,7 @@ public:
         if (block != m_maskAt) {
             if (block + 64 > n)
                 return take(line);
-            m_mask = lineEnds64(data + block);
+            m_mask = lineEnds64(data, block);
             m_maskAt = block;
         }
         quint64 bits = m_mask & (~quint64(0) << (from - block));
@@ -68,7 +68,7 @@ public:
             block += 64;
             if (block + 64 > n)
                 return take(line);
-            m_mask = lineEnds64(data + block);
+            m_mask = lineEnds64(data, block);
             m_maskAt = block;
             bits = m_mask;
         }
@@ -89,65 +89,82 @@ public:
     // The quickest way through many lines: line ends are found 64 bytes at a
     // time and the lines are handed out in one loop.
     template <typename Look> bool takeLines(qsizetype count, Look&& look) {
+        return takeSomeLines(
+            count, [](qsizetype k) { return k; }, look);
+    }
+    // takeLines() handing out only some lines: nextWanted(k) is the first
+    // line from k on to hand out (count or more for none). The others are
+    // passed without even finding where they start.
+    template <typename NextWanted, typename Look>
+    bool takeSomeLines(qsizetype count, NextWanted&& nextWanted, Look&& look) {
         qsizetype k = 0;
+        qsizetype want = nextWanted(qsizetype(0));
         while (k < count) {
             const char* data = m_buffer.constData();
             const qsizetype n = m_buffer.size();
-            qsizetype from = m_scan;
+            const qsizetype from = m_scan;
             qsizetype block = from & ~qsizetype(63);
-            if (m_inMemory || !m_starts.empty() || block + 64 > n) {
+            // Blocks are gone through while a byte follows them, so that the
+            // LF of a CR LF at a block's end is always there.
+            if (m_inMemory || !m_starts.empty() || block + 64 >= n) {
                 QByteArrayView line;
                 if (!take(&line))
                     return false;
-                if (!look(k++, line))
+                if (k == want && !look(k, line))
                     return false;
+                ++k;
+                if (k > want)
+                    want = nextWanted(k);
                 continue;
             }
             if (block != m_maskAt) {
-                m_mask = lineEnds64(data + block);
+                m_mask = lineEnds64(data, block);
                 m_maskAt = block;
             }
             quint64 bits = m_mask & (~quint64(0) << (from - block));
-            qsizetype taken = 0;
+            // Where the line after the one that ends at `end` starts.
+            auto after = [data](qsizetype end) {
+                return end + 1 + qsizetype(data[end] == '\r' && data[end + 1] == '\n');
+            };
+            const qsizetype first = k;
+            qsizetype lastEnd = -1; // where the last line taken here ends
             bool stop = false;
             while (k < count) {
                 while (!bits) {
-                    if (block + 128 > n)
+                    if (block + 128 >= n)
                         break;
                     block += 64;
-                    m_mask = lineEnds64(data + block);
+                    m_mask = lineEnds64(data, block);
                     m_maskAt = block;
-                    // The LF of a CR LF may open the block: it is passed.
-                    bits = from > block ? m_mask & (~quint64(0) << (from - block)) : m_mask;
+                    bits = m_mask;
                 }
                 if (!bits)
                     break; // near the end of what is read: the careful way
                 const qsizetype end = block + qsizetype(std::countr_zero(bits));
-                if (end + 1 >= n)
-                    break;
-                qsizetype next = end + 1;
-                if (data[end] == '\r' && data[next] == '\n')
-                    ++next;
-                const qsizetype past = next - block;
-                bits = past < 64 ? m_mask & (~quint64(0) << past) : 0;
-                ++taken;
-                const bool more = look(k++, QByteArrayView(data + from, end - from));
-                from = next;
-                if (!more) {
-                    stop = true;
-                    break;
+                bits &= bits - 1;
+                if (k == want) {
+                    const qsizetype start = lastEnd < 0 ? from : after(lastEnd);
+                    stop = !look(k, QByteArrayView(data + start, end - start));
+                    want = nextWanted(k + 1);
                 }
+                lastEnd = end;
+                ++k;
+                if (stop)
+                    break;
             }
-            m_scan = from;
-            m_base += taken;
+            m_scan = lastEnd < 0 ? from : after(lastEnd);
+            m_base += k - first;
             if (stop)
                 return false;
             if (k < count) {
                 // Near the end of what is read: one line the careful way,
                 // which reads on.
                 QByteArrayView line;
-                if (!take(&line) || !look(k++, line))
+                if (!take(&line) || (k == want && !look(k, line)))
                     return false;
+                ++k;
+                if (k > want)
+                    want = nextWanted(k);
             }
         }
         return true;
@@ -178,8 +195,10 @@ public:
 
 private:
     enum class Encoding { Unknown, Utf8, Cp1252 };
-    // The CR and LF bytes of 64 bytes, as bits.
-    static quint64 lineEnds64(const char* data);
+    // The line ends among the 64 bytes of data from block on, one bit each:
+    // a CR, or an LF that no CR comes right before (the LF of a CR LF ends
+    // no line of its own).
+    static quint64 lineEnds64(const char* data, qsizetype block);
     TextLineReader() = default;
     bool indexNext();
     bool nextSpan(qsizetype* start, qsizetype* stop);

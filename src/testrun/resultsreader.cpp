@@ -154,26 +154,32 @@ ResultsReader::Next ResultsReader::skip() {
     // grade may be empty).
     int count = 0;
     const bool strict = m_mode == Mode::Strict;
-    const bool head = m_lines.takeLines(6, [&](qsizetype k, QByteArrayView line) {
-        switch (k) {
-        case 0:
-            return !line.isEmpty();
-        case 1:
-            count = plainWhole(line);
-            return count >= 0 && count <= SharedState::kMaxQuestions;
-        case 2:
-            return plainWhole(line) != kNotPlain;
-        default:
-            return !strict || (k < 5 && allBlank(line)) ||
-                   numrules::isPlainNumber(line) == std::optional<bool>(true);
-        }
-    });
+    const bool head = m_lines.takeSomeLines(
+        6, [strict](qsizetype k) { return strict || k < 3 ? k : qsizetype(6); },
+        [&](qsizetype k, QByteArrayView line) {
+            switch (k) {
+            case 0:
+                return !line.isEmpty();
+            case 1:
+                count = plainWhole(line);
+                return count >= 0 && count <= SharedState::kMaxQuestions;
+            case 2:
+                return plainWhole(line) != kNotPlain;
+            default:
+                return !strict || (k < 5 && allBlank(line)) ||
+                       numrules::isPlainNumber(line) == std::optional<bool>(true);
+            }
+        });
     // Five lines a question: question and answer texts, weight, given
     // answer, right answer.
-    if (!head || !m_lines.takeLines(5 * qsizetype(count), [](qsizetype k, QByteArrayView line) {
-            const qsizetype field = k % 5;
-            return (field != 2 && field != 3) || plainWhole(line) != kNotPlain;
-        }))
+    if (!head || !m_lines.takeSomeLines(
+                     5 * qsizetype(count),
+                     [](qsizetype k) {
+                         // The weight and the given answer of each question.
+                         const qsizetype field = k % 5;
+                         return field <= 2 ? k + 2 - field : field == 3 ? k : k + 3;
+                     },
+                     [](qsizetype, QByteArrayView line) { return plainWhole(line) != kNotPlain; }))
         return fullReading();
     m_pos = m_lines.nextLine();
     ++m_records;
