@@ -1,10 +1,10 @@
 #include "app/frminit.h"
 
 #include "app/app.h"
-#include "app/artwork.h"
 #include "app/commandbutton.h"
 #include "app/credits.h"
 #include "app/layout.h"
+#include "app/logolabel.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,11 +30,10 @@ FrmInit::FrmInit(App& app)
     m_frame1->setGeometry(0, 0, width(), height());
     m_frame1->installEventFilter(this);
 
-    auto* imgLogo = new QLabel(m_frame1);
+    auto* imgLogo = new LogoLabel(m_frame1);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setToolTip(QStringLiteral("Verifex - Gestione Test"));
     layout::place(imgLogo, 240, 240, 2055, 2055);
-    imgLogo->setPixmap(artwork::logo(imgLogo->size()));
 
     auto* productName =
         layout::colouredLabel(m_frame1, QStringLiteral("lblProductName"), credits::productTitle(),
@@ -67,10 +66,9 @@ FrmInit::FrmInit(App& app)
     credit1->setGeometry(2, 2, frame2->width() - 4, frame2->height() - 4);
     credit1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    auto* image1 = new QLabel(m_frame1);
+    auto* image1 = new LogoLabel(m_frame1);
     image1->setObjectName(QStringLiteral("Image1"));
     layout::place(image1, 480, 2880, 855, 855);
-    image1->setPixmap(artwork::logo(image1->size()));
 
     auto* credit2 = layout::colouredLabel(m_frame1, QStringLiteral("lblCredit2"),
                                           credits::copyrightLine(), layout::font(8.25), Qt::black);

@@ -1,6 +1,7 @@
 #include "app/layout.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QWidget>
 
@@ -9,8 +10,16 @@ namespace layout {
 QFont font(double points, bool bold, bool italic) {
     QFont f = QApplication::font();
     // Liberation Sans keeps the widths of the faces these windows were drawn
-    // with, so captions fit their controls; the system sans stands in for it.
-    f.setFamilies({QStringLiteral("Liberation Sans"), QApplication::font().family()});
+    // with, so captions fit their controls; the system sans stands in for it
+    // where it is missing. Where it is installed it is named alone: a second
+    // family would have the font database sort every face's fallback fonts
+    // before any text needs one.
+    static const QString family = QStringLiteral("Liberation Sans");
+    static const bool installed = QFontDatabase::hasFamily(family);
+    if (installed)
+        f.setFamilies({family});
+    else
+        f.setFamilies({family, QApplication::font().family()});
     f.setPointSizeF(points);
     f.setBold(bold);
     f.setItalic(italic);

@@ -1,5 +1,7 @@
 #include "app/qtui.h"
 
+#include "app/programmodule.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -81,16 +83,9 @@ void QtUi::playSound(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     if (!m_soundModule) {
-        // Beside the program in the build, under the library folder when
-        // installed. Without it the program is silent, as without a device.
+        // Without it the program is silent, as without a device.
         m_soundModule = std::make_unique<QLibrary>();
-        const QString bin = QCoreApplication::applicationDirPath();
-        for (const QString& dir : {bin, bin + QStringLiteral("/" VERIFEX_SOUND_FROM_BIN),
-                                   QStringLiteral(VERIFEX_SOUND_BUILD_DIR)}) {
-            m_soundModule->setFileName(dir + QStringLiteral("/verifex_sound"));
-            if (m_soundModule->load())
-                break;
-        }
+        programmodule::load(*m_soundModule, QStringLiteral("verifex_sound"));
         m_playSound = reinterpret_cast<QObject* (*)(const QString&)>(
             m_soundModule->resolve("verifex_play_sound"));
     }

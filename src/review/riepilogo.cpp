@@ -4,6 +4,7 @@
 #include "app/commandbutton.h"
 #include "app/formregistry.h"
 #include "app/layout.h"
+#include "app/programmodule.h"
 #include "app/sharedstate.h"
 #include "core/textfile.h"
 #include "core/ui.h"
@@ -18,11 +19,6 @@
 #include "tableprint/tablepreview.h"
 #include "testrun/resultsfile.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -31,13 +27,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibrary>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 
 namespace {
@@ -61,12 +57,27 @@ public:
     }
 };
 
-// 1, 2, 5, 10, 20, 50...: the first step that gives at most ten ticks.
-int tickStep(int top) {
-    for (int magnitude = 1;; magnitude *= 10)
-        for (int n : {1, 2, 5})
-            if (top / (n * magnitude) <= 10)
-                return n * magnitude;
+// The chart of the grades, drawn by the module verifex_chart, loaded with
+// the first class overview and kept for the rest of the run.
+struct GradeChart {
+    QWidget* (*make)(QWidget* parent) = nullptr;
+    void (*fill)(QWidget* view, const int* counts, int grades, const QString& title) = nullptr;
+};
+
+const GradeChart& gradeChart() {
+    static const GradeChart chart = [] {
+        auto* module = new QLibrary;
+        GradeChart c;
+        if (programmodule::load(*module, QStringLiteral("verifex_chart"))) {
+            c.make = reinterpret_cast<decltype(c.make)>(module->resolve("verifex_grade_chart"));
+            c.fill =
+                reinterpret_cast<decltype(c.fill)>(module->resolve("verifex_fill_grade_chart"));
+        }
+        if (!c.make || !c.fill)
+            c = GradeChart();
+        return c;
+    }();
+    return chart;
 }
 
 QString figures(const ClassReport& report) {
@@ -189,9 +200,16 @@ Riepilogo::Riepilogo(App& app)
     };
     m_students = makeGrid(QStringLiteral("GridAllievi"));
     m_questions = makeGrid(QStringLiteral("GridDomande"));
-    m_chart = new QChartView(this);
+    if (gradeChart().make) {
+        m_chart = gradeChart().make(this);
+    } else {
+        // A broken installation: the figures and tables work without it.
+        auto* missing = new QLabel(
+            QStringLiteral("Grafico non disponibile: manca il modulo verifex_chart."), this);
+        missing->setAlignment(Qt::AlignCenter);
+        m_chart = missing;
+    }
     m_chart->setObjectName(QStringLiteral("Chart1"));
-    m_chart->setRenderHint(QPainter::Antialiasing);
     m_tabs->addTab(m_students, QStringLiteral("&Allievi"));
     m_tabs->addTab(m_questions, QStringLiteral("&Domande"));
     m_tabs->addTab(m_chart, QStringLiteral("&Grafico dei voti"));
@@ -391,48 +409,13 @@ void Riepilogo::fillTable(QTableWidget* grid, bool students) {
 }
 
 void Riepilogo::fillChart() {
+    if (!gradeChart().fill)
+        return;
     const ClassReport::Summary& s = m_report->summary;
-    auto* set = new QBarSet(QStringLiteral("Allievi"));
-    int most = 0;
-    for (int n : s.bins) {
-        *set << n;
-        most = std::max(most, n);
-    }
-    auto* series = new QBarSeries;
-    series->append(set);
-    series->setBarWidth(0.7);
-
-    auto* chart = new QChart;
-    chart->addSeries(series);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->legend()->hide();
     QString title = QStringLiteral("Allievi per voto");
     if (s.students > s.graded)
         title += QStringLiteral(" (senza voto: %1)").arg(s.students - s.graded);
-    chart->setTitle(title);
-
-    auto* x = new QBarCategoryAxis;
-    for (int g = 0; g <= 10; ++g)
-        x->append(QString::number(g));
-    x->setTitleText(QStringLiteral("Voto"));
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-
-    auto* y = new QValueAxis;
-    const int top = std::max(1, most);
-    y->setRange(0, top);
-    // Whole students only: a tick for every count up to ten, else fewer.
-    y->setTickType(QValueAxis::TicksDynamic);
-    y->setTickAnchor(0);
-    y->setTickInterval(tickStep(top));
-    y->setLabelFormat(QStringLiteral("%d"));
-    y->setTitleText(QStringLiteral("Allievi"));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-
-    QChart* old = m_chart->chart();
-    m_chart->setChart(chart);
-    delete old;
+    gradeChart().fill(m_chart, s.bins.data(), int(s.bins.size()), title);
 }
 
 QTableWidget* Riepilogo::tableInView() const {

@@ -10,7 +10,6 @@ class ClassReport;
 class ClassReportTable;
 class CommandButton;
 class GridTable;
-class QChartView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -93,7 +92,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QTableWidget* m_students = nullptr;
     QTableWidget* m_questions = nullptr;
-    QChartView* m_chart = nullptr;
+    QWidget* m_chart = nullptr;          // the chart of the grades
     QList<CommandButton*> m_fileButtons; // disabled while reading
     QPointer<TablePreview> m_preview;
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+class QLibrary;
+class QString;
+
+// The program's own modules: libraries of windows and services it loads
+// the first time they are wanted, so that starting the program does not load
+// the libraries behind them. A module lies beside the program in the build
+// and under the library folder once installed.
+namespace programmodule {
+
+// Loads the module called name (without its suffix) into library; false
+// when it is nowhere to be found or does not load.
+bool load(QLibrary& library, const QString& name);
+
+} // namespace programmodule
