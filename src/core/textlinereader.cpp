@@ -20,52 +20,62 @@ constexpr char kBom[] = "\xEF\xBB\xBF";
 
 } // namespace
 
-// The CR and LF bytes of 64 bytes as two sets of bits, with the widest
-// vectors the processor has.
+namespace {
+
+// A line never starts between the CR and the LF of a pair, so an LF that
+// opens the block after a CR belongs to that CR.
+inline quint64 endsOf(quint64 cr, quint64 lf, const char* data, qsizetype block) {
+    const bool crBefore = block > 0 && data[block - 1] == '\r';
+    return cr | (lf & ~((cr << 1) | quint64(crBefore)));
+}
+
+quint64 lineEndsNarrow(const char* data, qsizetype block) {
+    const char* p = data + block;
+    quint64 cr = 0;
+    quint64 lf = 0;
+#ifdef __SSE2__
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        cr |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << (16 * k);
+        lf |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)))) << (16 * k);
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+        cr |= quint64(p[k] == '\r') << k;
+        lf |= quint64(p[k] == '\n') << k;
+    }
+#endif
+    return endsOf(cr, lf, data, block);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) static void crLf64Wide(const char* p, quint64* cr, quint64* lf) {
+// The same with 256-bit compares, for a processor that has them.
+__attribute__((target("avx2"))) quint64 lineEndsWide(const char* data, qsizetype block) {
+    const char* p = data + block;
     const __m256i crs = _mm256_set1_epi8('\r');
     const __m256i lfs = _mm256_set1_epi8('\n');
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    *cr = quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, crs)))) |
-          quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, crs)))) << 32;
-    *lf = quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lfs)))) |
-          quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lfs)))) << 32;
+    const quint64 cr = quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, crs)))) |
+                       quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, crs)))) << 32;
+    const quint64 lf = quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lfs)))) |
+                       quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lfs)))) << 32;
+    return endsOf(cr, lf, data, block);
 }
-static const bool kWide = __builtin_cpu_supports("avx2");
 #endif
 
-quint64 TextLineReader::lineEnds64(const char* data, qsizetype block) {
-    const char* p = data + block;
-    quint64 cr = 0;
-    quint64 lf = 0;
+} // namespace
+
+quint64 (*const TextLineReader::s_lineEnds64)(const char*, qsizetype) = [] {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (kWide) {
-        crLf64Wide(p, &cr, &lf);
-    } else
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return &lineEndsWide;
 #endif
-    {
-#ifdef __SSE2__
-        const __m128i crs = _mm_set1_epi8('\r');
-        const __m128i lfs = _mm_set1_epi8('\n');
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            cr |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << (16 * k);
-            lf |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)))) << (16 * k);
-        }
-#else
-        for (int k = 0; k < 64; ++k) {
-            cr |= quint64(p[k] == '\r') << k;
-            lf |= quint64(p[k] == '\n') << k;
-        }
-#endif
-    }
-    // A line never starts between the CR and the LF of a pair, so an LF
-    // that opens the block after a CR belongs to that CR.
-    const bool crBefore = block > 0 && data[block - 1] == '\r';
-    return cr | (lf & ~((cr << 1) | quint64(crBefore)));
-}
+    return &lineEndsNarrow;
+}();
 
 namespace {
 

@@ -198,7 +198,11 @@ private:
     // The line ends among the 64 bytes of data from block on, one bit each:
     // a CR, or an LF that no CR comes right before (the LF of a CR LF ends
     // no line of its own).
-    static quint64 lineEnds64(const char* data, qsizetype block);
+    static quint64 lineEnds64(const char* data, qsizetype block) {
+        return s_lineEnds64(data, block);
+    }
+    // The way lineEnds64 is worked out on this processor.
+    static quint64 (*const s_lineEnds64)(const char* data, qsizetype block);
     TextLineReader() = default;
     bool indexNext();
     bool nextSpan(qsizetype* start, qsizetype* stop);
