@@ -295,7 +295,7 @@ Kind classify(const Fields& f) {
         return Kind::BlankText;
     if (text.startsWith(u'*'))
         return Kind::StarredText;
-    if (text.compare(QLatin1String("FINE"), Qt::CaseInsensitive) == 0)
+    if (text.size() == 4 && text.compare(QLatin1String("FINE"), Qt::CaseInsensitive) == 0)
         return Kind::EndQuestion;
     return Kind::Question;
 }
