@@ -14,6 +14,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -94,8 +95,11 @@ void BM_ResultsBytesRead(benchmark::State& bench) {
     bench.counters["records"] = records;
 }
 
-// Record N (the last) read into the shared state, as "File Ris" does.
-void BM_RecordNRead(benchmark::State& bench) {
+// Reads record recordOf(i) at iteration i into the shared state, as "File
+// Ris" does, through one stream for the whole run (a window's) or a new one
+// for every read (the first read of the file, nothing remembered).
+template <typename RecordOf>
+void timeRecordReads(benchmark::State& bench, bool streamPerRead, RecordOf&& recordOf) {
     const int records = int(bench.range(0));
     SampleFile& file = sample(records);
     if (!file.ok()) {
@@ -103,20 +107,24 @@ void BM_RecordNRead(benchmark::State& bench) {
         return;
     }
     SharedState& s = file.state();
+    ResultsStream windowStream;
     // The baseline runs before every read, so a busy machine weighs on both alike.
     double baseline = 0;
     double total = 0;
+    int i = 0;
     for (auto _ : bench) {
         baseline += seconds([&] { readBytes(file.path()); });
+        const int record = recordOf(i++, records);
         const double t = seconds([&] {
-            // A stream of its own: the first read of the file, nothing
-            // remembered from an earlier one.
-            ResultsStream stream;
+            std::optional<ResultsStream> ownStream;
+            if (streamPerRead)
+                ownStream.emplace();
             s.ResultsFile = NumText::text(QStringLiteral("STORIA"));
-            s.ResultIndex = NumText::int32(records);
-            const auto outcome = ResultsFile::LeggeAllievo(stream, s);
-            if (outcome.record != records)
-                bench.SkipWithError("the last record was not read");
+            s.ResultIndex = NumText::int32(record);
+            const auto outcome =
+                ResultsFile::LeggeAllievo(ownStream ? *ownStream : windowStream, s);
+            if (outcome.record != record)
+                bench.SkipWithError("the record asked for was not read");
             benchmark::DoNotOptimize(s.QuestionText[kQuestions]);
         });
         total += t;
@@ -127,37 +135,15 @@ void BM_RecordNRead(benchmark::State& bench) {
         bench.counters["ratio"] = total / baseline;
 }
 
+// Record N, the last, read first.
+void BM_RecordNRead(benchmark::State& bench) {
+    timeRecordReads(bench, true, [](int, int records) { return records; });
+}
+
 // The results window's ">": record k + 1 read right after record k, k
-// going round the whole file, through the one stream the window uses.
+// going round the whole file.
 void BM_RecordStepNext(benchmark::State& bench) {
-    const int records = int(bench.range(0));
-    SampleFile& file = sample(records);
-    if (!file.ok()) {
-        bench.SkipWithError("cannot write the results file");
-        return;
-    }
-    SharedState& s = file.state();
-    ResultsStream stream;
-    double baseline = 0;
-    double total = 0;
-    int k = 0;
-    for (auto _ : bench) {
-        baseline += seconds([&] { readBytes(file.path()); });
-        k = k % records + 1;
-        const double t = seconds([&] {
-            s.ResultsFile = NumText::text(QStringLiteral("STORIA"));
-            s.ResultIndex = NumText::int32(k);
-            const auto outcome = ResultsFile::LeggeAllievo(stream, s);
-            if (outcome.record != k)
-                bench.SkipWithError("the next record was not read");
-            benchmark::DoNotOptimize(s.QuestionText[kQuestions]);
-        });
-        total += t;
-        bench.SetIterationTime(t);
-    }
-    bench.counters["records"] = records;
-    if (bench.iterations() > 0 && baseline > 0)
-        bench.counters["ratio"] = total / baseline;
+    timeRecordReads(bench, false, [](int i, int records) { return i % records + 1; });
 }
 
 } // namespace

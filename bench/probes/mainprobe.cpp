@@ -11,6 +11,8 @@
 #include "app/qtui.h"
 #include "core/randomsource.h"
 
+#include "paintedexit.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -19,18 +21,6 @@
 #include <memory>
 
 namespace {
-
-// Ends the process once the watched window has been painted (the paint
-// event handled), without tearing anything down.
-class PaintedExit : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType())
-            QMetaObject::invokeMethod(
-                this, [] { std::_Exit(0); }, Qt::QueuedConnection);
-        return false;
-    }
-};
 
 // Leaves the splash the moment it shows, as a key press would.
 class LeaveSplash : public QObject {
