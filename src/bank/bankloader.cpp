@@ -256,9 +256,9 @@ void shuffleAnswers(SharedState& state, int q, RandomSource& random) {
 
 // Question q from its fields; text(i) gives field i as a string.
 template <typename Text>
-void store(SharedState& state, int q, const Fields& f, Text&& text, RandomSource& random) {
+void store(SharedState& state, int q, const Fields& f, double declared, Text&& text,
+           RandomSource& random) {
     state.QuestionText[q] = text(kText).trimmed();
-    const double declared = declaredCount(f[kDeclared]);
     state.AnswerCount[q] = NumText::number(declared);
     for (int i = 1; i <= declared; ++i) {
         state.AnswerText[q][i] = text(kFirstAnswer + i - 1);
@@ -277,14 +277,16 @@ void store(SharedState& state, int q, const Fields& f, Text&& text, RandomSource
         shuffleAnswers(state, q, random);
 }
 
-// Why a record is not a question, or Question when it is one (FINE aside).
-Kind classify(const Fields& f) {
+// Why a record is not a question, or Question when it is one (FINE aside);
+// *declared: its NUM.RSP, once worked out.
+Kind classify(const Fields& f, double* declaredOut) {
     bool allBlank = true;
     for (int i = 0; i < kFields && allBlank; ++i)
         allBlank = isBlank(f[i]);
     if (allBlank)
         return Kind::Empty;
     const double declared = declaredCount(f[kDeclared]);
+    *declaredOut = declared;
     bool anyAnswer = false;
     for (int i = 1; i <= declared; ++i)
         anyAnswer = anyAnswer || !isBlank(f[kFirstAnswer + i - 1]);
@@ -423,6 +425,7 @@ void readRows(Rows& rows, BankLoadResult& result, SharedState& state, RandomSour
     qsizetype used = 1;
     for (; rows.has(i); i += used) {
         Line entry;
+        double declared = 0;
         bool tabs = true;
         const QStringView row = rows.row(i, &used, &tabs);
         if (i == 0) {
@@ -441,7 +444,7 @@ void readRows(Rows& rows, BankLoadResult& result, SharedState& state, RandomSour
             entry.kind = Kind::EndLine;
         } else {
             fields.parse(row, tabs);
-            entry.kind = classify(fields);
+            entry.kind = classify(fields, &declared);
             if (entry.kind == Kind::Question && q > SharedState::kMaxQuestions)
                 entry.kind = Kind::OverLimit;
             if (lineDetail) {
@@ -453,10 +456,10 @@ void readRows(Rows& rows, BankLoadResult& result, SharedState& state, RandomSour
         if (entry.kind == Kind::Question) {
             if (lineDetail)
                 store(
-                    state, q, fields, [&](int k) { return entry.fields.at(k); }, random);
+                    state, q, fields, declared, [&](int k) { return entry.fields.at(k); }, random);
             else
                 store(
-                    state, q, fields, [&](int k) { return fields.string(k); }, random);
+                    state, q, fields, declared, [&](int k) { return fields.string(k); }, random);
             entry.question = q;
             if (onCount)
                 onCount(q);
