@@ -3,24 +3,33 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::optional<ResultsPlaces::Identity> ResultsPlaces::Identity::of(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    Identity id;
-    id.path = path;
-    id.device = quint64(st.st_dev);
-    id.inode = quint64(st.st_ino);
-    id.size = qint64(st.st_size);
-    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
-    QFile f(path);
-    constexpr qint64 kTail = 4096;
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
-        !f.seek(std::max<qint64>(0, id.size - kTail)))
-        return std::nullopt;
-    id.tail = qHash(f.read(kTail));
+    std::optional<Identity> id;
+    if (::fstat(fd, &st) == 0) {
+        constexpr qint64 kTail = 4096;
+        char tail[kTail];
+        const qint64 size = qint64(st.st_size);
+        const qint64 from = std::max<qint64>(0, size - kTail);
+        const ssize_t got = ::pread(fd, tail, size_t(size - from), off_t(from));
+        if (got == ssize_t(size - from)) {
+            id.emplace();
+            id->path = path;
+            id->device = quint64(st.st_dev);
+            id->inode = quint64(st.st_ino);
+            id->size = size;
+            id->modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+            id->tail = qHashBits(tail, size_t(got));
+        }
+    }
+    ::close(fd);
     return id;
 }
 
