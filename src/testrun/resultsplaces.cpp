@@ -20,13 +20,14 @@ std::optional<ResultsPlaces::Identity> ResultsPlaces::Identity::of(const QString
         const qint64 from = std::max<qint64>(0, size - kTail);
         const ssize_t got = ::pread(fd, tail, size_t(size - from), off_t(from));
         if (got == ssize_t(size - from)) {
-            id.emplace();
-            id->path = path;
-            id->device = quint64(st.st_dev);
-            id->inode = quint64(st.st_ino);
-            id->size = size;
-            id->modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
-            id->tail = qHashBits(tail, size_t(got));
+            Identity found;
+            found.path = path;
+            found.device = quint64(st.st_dev);
+            found.inode = quint64(st.st_ino);
+            found.size = size;
+            found.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+            found.tail = qHashBits(tail, size_t(got));
+            id = found;
         }
     }
     ::close(fd);
