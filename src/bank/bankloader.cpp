@@ -437,10 +437,14 @@ void readRows(Rows& rows, BankLoadResult& result, SharedState& state, RandomSour
         }
         std::array<QChar, kHeadLength> headBuffer;
         const QStringView head = rowStart(row, tabs, headBuffer);
-        if (head.startsWith(QLatin1String("|*"))) {
+        // Only a row that opens with "|" and then "*", "F" or a blank can be
+        // a comment or an end line.
+        const QChar second = head.size() >= 2 && head.front() == u'|' ? head.at(1) : QChar();
+        const bool marked = second == u'*' || second == u'F' || second == u'f' || second == u' ';
+        if (marked && head.startsWith(QLatin1String("|*"))) {
             entry.kind = Kind::Comment;
-        } else if (head.startsWith(QLatin1String("|FINE"), Qt::CaseInsensitive) ||
-                   head.startsWith(QLatin1String("| FINE"), Qt::CaseInsensitive)) {
+        } else if (marked && (head.startsWith(QLatin1String("|FINE"), Qt::CaseInsensitive) ||
+                              head.startsWith(QLatin1String("| FINE"), Qt::CaseInsensitive))) {
             entry.kind = Kind::EndLine;
         } else {
             fields.parse(row, tabs);
