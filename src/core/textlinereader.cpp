@@ -18,10 +18,6 @@ namespace {
 constexpr qint64 kChunk = 64 * 1024;
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
-} // namespace
-
-namespace {
-
 // A line never starts between the CR and the LF of a pair, so an LF that
 // opens the block after a CR belongs to that CR.
 inline quint64 endsOf(quint64 cr, quint64 lf, const char* data, qsizetype block) {

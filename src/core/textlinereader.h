@@ -48,53 +48,13 @@ public:
     // valid until the next call. False past the last line. The quick way
     // through lines that are only glanced at.
     bool take(QByteArrayView* line);
-    // take() with the common case worked out here: the end of the line is in
-    // the 64 bytes after it, and the bytes after it are read already.
-    bool takeQuick(QByteArrayView* line) {
-        if (m_inMemory || !m_starts.empty())
-            return take(line);
-        const char* data = m_buffer.constData();
-        const qsizetype n = m_buffer.size();
-        const qsizetype from = m_scan;
-        qsizetype block = from & ~qsizetype(63);
-        if (block != m_maskAt) {
-            if (block + 64 > n)
-                return take(line);
-            m_mask = lineEnds64(data, block);
-            m_maskAt = block;
-        }
-        quint64 bits = m_mask & (~quint64(0) << (from - block));
-        while (!bits) {
-            block += 64;
-            if (block + 64 > n)
-                return take(line);
-            m_mask = lineEnds64(data, block);
-            m_maskAt = block;
-            bits = m_mask;
-        }
-        const qsizetype end = block + qsizetype(std::countr_zero(bits));
-        if (end + 1 >= n)
-            return take(line);
-        qsizetype next = end + 1;
-        if (data[end] == '\r' && data[next] == '\n')
-            ++next;
-        *line = QByteArrayView(data + from, end - from);
-        m_scan = next;
-        ++m_base;
-        return true;
-    }
-    // Takes the next count lines in turn, as take() does, handing each to
-    // look(k, bytes), k from 0; stops as soon as look says false or the lines
-    // run out. True when count lines were taken and every look said true.
-    // The quickest way through many lines: line ends are found 64 bytes at a
-    // time and the lines are handed out in one loop.
-    template <typename Look> bool takeLines(qsizetype count, Look&& look) {
-        return takeSomeLines(
-            count, [](qsizetype k) { return k; }, look);
-    }
-    // takeLines() handing out only some lines: nextWanted(k) is the first
-    // line from k on to hand out (count or more for none). The others are
-    // passed without even finding where they start.
+    // Takes the next count lines in turn, as take() does, handing some to
+    // look(k, bytes), k from 0: nextWanted(k) is the first line from k on to
+    // hand out (count or more for none); the others are passed without even
+    // finding where they start. Stops as soon as look says false or the
+    // lines run out; true when count lines were taken and every look said
+    // true. The quickest way through many lines: line ends are found 64
+    // bytes at a time and the lines are handed out in one loop.
     template <typename NextWanted, typename Look>
     bool takeSomeLines(qsizetype count, NextWanted&& nextWanted, Look&& look) {
         qsizetype k = 0;
