@@ -169,13 +169,13 @@ qsizetype findLineEnd(const char* p, qsizetype from, qsizetype n) {
     return n;
 }
 
-// The bytes as text into out when they are all ASCII; false (out then
-// holds nothing useful) when one is not.
-bool widenAscii(QByteArrayView bytes, QString& out) {
-    const qsizetype n = bytes.size();
+} // namespace
+
+bool widenAscii(QByteArrayView line, QString& out) {
+    const qsizetype n = line.size();
     out.resize(n);
     auto* to = reinterpret_cast<char16_t*>(out.data());
-    const char* from = bytes.data();
+    const char* from = line.data();
     qsizetype i = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
@@ -196,7 +196,17 @@ bool widenAscii(QByteArrayView bytes, QString& out) {
     return true;
 }
 
-} // namespace
+void decodeLine(QByteArrayView line, bool utf8, QString& out) {
+    if (!utf8) {
+        out = decodeCp1252(line);
+        return;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    out.resize(decoder.requiredSpace(line.size()));
+    const QChar* end = decoder.appendToBuffer(out.data(), line);
+    out.truncate(end - out.constData());
+}
 
 bool ByteLines::next(QByteArrayView* line) {
     const qsizetype n = m_body.size();
@@ -216,17 +226,7 @@ QStringView ByteLines::text(QByteArrayView line, QString& buffer) const {
         return buffer;
     if (!m_utf8)
         m_utf8 = m_body.isValidUtf8(); // the whole-text decoder's judgement
-    if (!*m_utf8) {
-        buffer = decodeCp1252(line);
-        return buffer;
-    }
-    // A mark at the start of a line other than the file's first is a
-    // character of the line, as in the whole text.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    buffer.resize(utf8.requiredSpace(line.size()));
-    const QChar* end = utf8.appendToBuffer(buffer.data(), line);
-    buffer.truncate(end - buffer.constData());
+    decodeLine(line, *m_utf8, buffer);
     return buffer;
 }
 

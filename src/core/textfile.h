@@ -38,6 +38,13 @@ QStringList splitLines(const QString& text);
 // The same lines as views into the text, which must outlive them.
 QList<QStringView> splitLineViews(QStringView text);
 
+// A line of an 8-bit text file as text, into out. widenAscii: a line of
+// plain ASCII, as it reads in any encoding; false (out then holds nothing
+// useful) when a byte is not ASCII. decodeLine: UTF-8 (a mark at the start
+// of the line stays a character, as inside a whole text) or Windows-1252.
+bool widenAscii(QByteArrayView line, QString& out);
+void decodeLine(QByteArrayView line, bool utf8, QString& out);
+
 // The lines of an 8-bit text file (its bytes after a UTF-8 byte-order mark)
 // taken one at a time, cut as splitLines cuts the decoded text, and made
 // text as decode() makes it: UTF-8, or Windows-1252 when any byte of the

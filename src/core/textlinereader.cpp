@@ -281,22 +281,16 @@ QString TextLineReader::text(qsizetype i) const {
     if (m_inMemory)
         return m_list.at(i);
     QByteArrayView b = bytes(i);
-    // Plain ASCII reads the same in either encoding.
-    if (std::all_of(b.begin(), b.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return QString::fromLatin1(b);
-    if (encoding() == Encoding::Cp1252)
-        return textfile::decodeCp1252(b);
+    QString out;
+    if (textfile::widenAscii(b, out))
+        return out;
+    const bool utf8 = encoding() == Encoding::Utf8;
     // The decoder of the whole text passes over one byte-order mark at its
-    // start; any other stays a character (the line decoder would pass over it).
-    if (i == 0 && b.startsWith(kBom))
+    // start; any other stays a character.
+    if (utf8 && i == 0 && b.startsWith(kBom))
         b = b.sliced(3);
-    QString marks;
-    while (b.startsWith(kBom)) {
-        marks += QChar(0xFEFF);
-        b = b.sliced(3);
-    }
-    return marks.isEmpty() ? QString::fromUtf8(b) : marks + QString::fromUtf8(b);
+    textfile::decodeLine(b, utf8, out);
+    return out;
 }
 
 void TextLineReader::release(qsizetype i) {
