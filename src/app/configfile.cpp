@@ -32,7 +32,7 @@ public:
             value = NumText::text(m_text.mid(m_pos + 1, end - m_pos - 1));
             m_pos = close < 0 ? end : close + 1;
         } else {
-            const qsizetype after = numberEnd(m_pos);
+            const qsizetype after = numrules::writtenNumberEnd(m_text, m_pos);
             if (after >= 0 && (after == m_text.size() || isDelimiter(m_text.at(after)))) {
                 value = NumText::number(
                     numrules::leadingNumber(QStringView(m_text).mid(m_pos, after - m_pos)));
@@ -66,41 +66,6 @@ private:
     static bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
     static bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
     static bool isDelimiter(QChar c) { return isBlank(c) || c == u',' || isLineEnd(c); }
-
-    bool isDigit(qsizetype i) const {
-        return i < m_text.size() && m_text.at(i) >= u'0' && m_text.at(i) <= u'9';
-    }
-    qsizetype digitsEnd(qsizetype i) const {
-        while (isDigit(i))
-            ++i;
-        return i;
-    }
-    // Where the number written from `from` ends (a sign, digits with at most
-    // one point, an exponent after E or D), or -1 when none starts there.
-    qsizetype numberEnd(qsizetype from) const {
-        qsizetype i = from;
-        if (i < m_text.size() && (m_text.at(i) == u'+' || m_text.at(i) == u'-'))
-            ++i;
-        if (isDigit(i)) {
-            i = digitsEnd(i);
-            if (i < m_text.size() && m_text.at(i) == u'.')
-                i = digitsEnd(i + 1);
-        } else if (i < m_text.size() && m_text.at(i) == u'.' && isDigit(i + 1)) {
-            i = digitsEnd(i + 1);
-        } else {
-            return -1;
-        }
-        // An exponent only when digits follow it; else the number ends before.
-        if (i < m_text.size() && (m_text.at(i) == u'e' || m_text.at(i) == u'E' ||
-                                  m_text.at(i) == u'd' || m_text.at(i) == u'D')) {
-            qsizetype e = i + 1;
-            if (e < m_text.size() && (m_text.at(e) == u'+' || m_text.at(e) == u'-'))
-                ++e;
-            if (isDigit(e))
-                i = digitsEnd(e);
-        }
-        return i;
-    }
 
     void skipBlanks(bool lineEndsToo) {
         while (m_pos < m_text.size() &&

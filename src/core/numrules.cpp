@@ -146,16 +146,10 @@ template <typename Char> double leadingNumberOf(const Char* p, const Char* end) 
     return convertAccepted(text);
 }
 
-template <typename Char> std::optional<bool> isPlainNumberOf(const Char* p, const Char* const end) {
-    for (const Char* q = p; q != end; ++q) {
-        const auto c = static_cast<std::make_unsigned_t<Char>>(*q);
-        if (c >= 128 || c == 0x0B || c == 0x0C)
-            return std::nullopt;
-    }
-    auto blank = [](Char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+// Past the number written from p on (sign, digits with at most one point,
+// an exponent only when digits follow it); nullptr when none starts at p.
+template <typename Char> const Char* writtenNumberEndOf(const Char* p, const Char* const end) {
     auto digit = [](Char c) { return c >= '0' && c <= '9'; };
-    while (p != end && blank(*p))
-        ++p;
     if (p != end && (*p == '+' || *p == '-'))
         ++p;
     int digits = 0;
@@ -166,16 +160,32 @@ template <typename Char> std::optional<bool> isPlainNumberOf(const Char* p, cons
             ++digits;
     }
     if (digits == 0)
-        return false;
+        return nullptr;
     if (p != end && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) {
-        ++p;
-        if (p != end && (*p == '+' || *p == '-'))
-            ++p;
-        if (p == end || !digit(*p))
-            return false;
-        while (p != end && digit(*p))
-            ++p;
+        const Char* e = p + 1;
+        if (e != end && (*e == '+' || *e == '-'))
+            ++e;
+        if (e != end && digit(*e)) {
+            while (e != end && digit(*e))
+                ++e;
+            p = e;
+        }
     }
+    return p;
+}
+
+template <typename Char> std::optional<bool> isPlainNumberOf(const Char* p, const Char* const end) {
+    for (const Char* q = p; q != end; ++q) {
+        const auto c = static_cast<std::make_unsigned_t<Char>>(*q);
+        if (c >= 128 || c == 0x0B || c == 0x0C)
+            return std::nullopt;
+    }
+    auto blank = [](Char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (p != end && blank(*p))
+        ++p;
+    p = writtenNumberEndOf(p, end);
+    if (!p)
+        return false;
     while (p != end && blank(*p))
         ++p;
     return p == end;
@@ -189,6 +199,12 @@ std::optional<bool> isPlainNumber(QStringView text) {
 
 std::optional<bool> isPlainNumber(QByteArrayView bytes) {
     return isPlainNumberOf(bytes.data(), bytes.data() + bytes.size());
+}
+
+qsizetype writtenNumberEnd(QStringView text, qsizetype from) {
+    const char16_t* begin = text.utf16();
+    const char16_t* end = writtenNumberEndOf(begin + from, begin + text.size());
+    return end ? end - begin : -1;
 }
 
 double leadingNumber(QStringView text) {

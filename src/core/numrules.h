@@ -27,6 +27,11 @@ double leadingNumberOfBytes(QByteArrayView bytes);
 // form feed). Bytes: a line of an 8-bit or UTF-8 text.
 std::optional<bool> isPlainNumber(QStringView text);
 std::optional<bool> isPlainNumber(QByteArrayView bytes);
+// Where the number written in the text from `from` on ends (sign, digits
+// with at most one point, an exponent after e, E, d or D only when digits
+// follow it), or -1 when none starts there: the number of isPlainNumber
+// without the blanks around it.
+qsizetype writtenNumberEnd(QStringView text, qsizetype from);
 
 // Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double roundHalfEven(double v);
