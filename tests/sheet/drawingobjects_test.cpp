@@ -2,12 +2,12 @@
 #include "app/formregistry.h"
 #include "editorfixture.h"
 #include "oracle.h"
+#include "pdfcheck.h"
 #include "sheet/drawinglayer.h"
 #include "sheet/frmexcel.h"
 #include "sheet/keyedtoolbar.h"
 #include "sheet/sheetcontrol.h"
 #include "sheet/sheetdocument.h"
-#include "sheet/sheetprint.h"
 #include "sheet/sheettable.h"
 #include "sheet/workbookfile.h"
 #include "testhome.h"
@@ -20,8 +20,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -225,17 +223,9 @@ TEST(DrawingObjects, AChartShowsTheSelectedCellsAndPrints) {
     EXPECT_EQ(e.ss().objectContent(*chart).values, (std::vector<double>{4, 9, 2}));
 
     // On paper: the bars are there, in colour, where the chart lies.
-    const QString pdf = e.home.path(QStringLiteral("grafico.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    ASSERT_EQ(sheetprint::render(e.ss(), printer), 1);
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), pdf,
-             e.home.path(QStringLiteral("g"))});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    QImage page(e.home.path(QStringLiteral("g-1.png")));
+    ASSERT_EQ(e.printToPdf(QStringLiteral("grafico.pdf")), 1);
+    QImage page =
+        pdfFirstPage(e.home.path(QStringLiteral("grafico.pdf")), e.home.path(QStringLiteral("g")));
     ASSERT_FALSE(page.isNull());
     int blue = 0;
     for (int y = 0; y < page.height(); ++y)

@@ -5,11 +5,13 @@
 #include "sheet/frmexcel.h"
 #include "sheet/sheetcontrol.h"
 #include "sheet/sheetdocument.h"
+#include "sheet/sheetprint.h"
 #include "sheet/sheettable.h"
 #include "sheet/workbook.h"
 #include "testhome.h"
 
 #include <QApplication>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 // The editor shown on a temporary program folder, as a teacher sees it,
@@ -36,6 +38,14 @@ struct SheetEditor {
                                              ss().ActiveColumn() - 1, QString::fromUtf8(text),
                                              &why))
             << why.toStdString();
+    }
+    // The sheet printed to a PDF file at path in the home folder, as the
+    // printer would get it; the number of pages.
+    int printToPdf(const QString& name) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(home.path(name));
+        return sheetprint::render(ss(), printer);
     }
     // The cell at row and column counted from 1; nullptr when never written.
     const SheetCell* cell(int row, int column) {

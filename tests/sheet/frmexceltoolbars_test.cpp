@@ -3,12 +3,12 @@
 #include "core/numrules.h"
 #include "editorfixture.h"
 #include "oracle.h"
+#include "pdfcheck.h"
 #include "sheet/frmexcel.h"
 #include "sheet/keyedtoolbar.h"
 #include "sheet/modexcel.h"
 #include "sheet/sheetcontrol.h"
 #include "sheet/sheetpagelayout.h"
-#include "sheet/sheetprint.h"
 #include "sheet/sheettable.h"
 #include "sheet/workbookfile.h"
 #include "testhome.h"
@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -607,18 +606,13 @@ TEST(FrmExcelToolbars, PrintsFontsAndCentresAcrossTheSelection) {
     e.select("A1:D1");
     e.f->tlbFormat()->click(QStringLiteral("Across"));
     e.f->tlbFormat()->click(QStringLiteral("Bold"));
+    ASSERT_EQ(e.printToPdf(QStringLiteral("foglio.pdf")), 1);
     const QString pdf = e.home.path(QStringLiteral("foglio.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    ASSERT_EQ(sheetprint::render(e.ss(), printer), 1);
 
     // Where pdftotext finds the words: the title's middle is that of A1:D1,
     // well right of the left-aligned word below it.
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QString html = pdfWordBoxes(pdf);
+    ASSERT_FALSE(html.isEmpty());
     auto box = [&](const QString& word) {
         const QRegularExpression re(
             QStringLiteral("xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>") + word + u'<');
@@ -796,18 +790,13 @@ TEST(FrmExcelToolbars, PrintsLongTextsOverEmptyCells) {
     e.type("A1", "Una frase lunga che occupa tre colonne");
     e.type("A3", "Una frase lunga che occupa tre colonne");
     e.type("B3", "x");
+    ASSERT_EQ(e.printToPdf(QStringLiteral("lunga.pdf")), 1);
     const QString pdf = e.home.path(QStringLiteral("lunga.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    ASSERT_EQ(sheetprint::render(e.ss(), printer), 1);
 
     // Where the lines are (pdftotext), then what ink the page shows there,
     // one pixel a point.
-    QProcess words;
-    words.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(words.waitForFinished(30000));
-    const QString html = QString::fromUtf8(words.readAllStandardOutput());
+    const QString html = pdfWordBoxes(pdf);
+    ASSERT_FALSE(html.isEmpty());
     const QRegularExpression first(QStringLiteral(
         "xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">Una<"));
     QList<QRectF> lines; // x: where the text starts; y and height: its line
@@ -817,13 +806,7 @@ TEST(FrmExcelToolbars, PrintsLongTextsOverEmptyCells) {
                         m.captured(3).toDouble() - m.captured(2).toDouble());
     }
     ASSERT_EQ(lines.size(), 2) << html.toStdString();
-    QProcess raster;
-    raster.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
-                  QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
-                  e.home.path(QStringLiteral("lunga"))});
-    ASSERT_TRUE(raster.waitForFinished(30000));
-    const QImage page(e.home.path(QStringLiteral("lunga.png")));
+    const QImage page = pdfFirstPage(pdf, e.home.path(QStringLiteral("lunga")), true);
     ASSERT_FALSE(page.isNull());
     const Worksheet& ws = e.ss().book().sheet(0);
     const double a = sheetpagelayout::columnPoints(ws, 0);
