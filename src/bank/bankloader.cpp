@@ -530,7 +530,7 @@ BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, Ran
     }
     result.status = BankLoadResult::Status::Loaded;
     QByteArrayView body(bytes);
-    if (body.startsWith("\xEF\xBB\xBF"))
+    if (body.startsWith(textfile::kUtf8Mark))
         body = body.sliced(3);
     ByteRows rows(body);
     readRows(rows, result, state, random, onCount, detail);

@@ -97,7 +97,7 @@ QString decode(const QByteArray& bytes) {
             return *text;
     }
     QByteArray body = bytes;
-    if (body.startsWith("\xEF\xBB\xBF"))
+    if (body.startsWith(kUtf8Mark))
         body.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(body);

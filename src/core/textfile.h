@@ -38,6 +38,9 @@ QStringList splitLines(const QString& text);
 // The same lines as views into the text, which must outlive them.
 QList<QStringView> splitLineViews(QStringView text);
 
+// The UTF-8 byte-order mark.
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
 // A line of an 8-bit text file as text, into out. widenAscii: a line of
 // plain ASCII, as it reads in any encoding; false (out then holds nothing
 // useful) when a byte is not ASCII. decodeLine: UTF-8 (a mark at the start

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
-constexpr char kBom[] = "\xEF\xBB\xBF";
 
 // A line never starts between the CR and the LF of a pair, so an LF that
 // opens the block after a CR belongs to that CR.
@@ -143,7 +142,7 @@ std::optional<TextLineReader> TextLineReader::open(const QString& path, QString*
     TextLineReader reader;
     reader.m_path = path;
     reader.m_size = file->size();
-    reader.m_bodyStart = head.startsWith(kBom) ? 3 : 0;
+    reader.m_bodyStart = head.startsWith(textfile::kUtf8Mark) ? 3 : 0;
     if (!file->seek(reader.m_bodyStart))
         return unreadable();
     reader.m_bufferAt = reader.m_bodyStart;
@@ -287,7 +286,7 @@ QString TextLineReader::text(qsizetype i) const {
     const bool utf8 = encoding() == Encoding::Utf8;
     // The decoder of the whole text passes over one byte-order mark at its
     // start; any other stays a character.
-    if (utf8 && i == 0 && b.startsWith(kBom))
+    if (utf8 && i == 0 && b.startsWith(textfile::kUtf8Mark))
         b = b.sliced(3);
     textfile::decodeLine(b, utf8, out);
     return out;
