@@ -3,18 +3,32 @@
 #include <QCoreApplication>
 #include <QLibrary>
 #include <QString>
+#include <QStringList>
+#include <utility>
 
 namespace programmodule {
 
+namespace {
+
+QStringList& searchFolders() {
+    static QStringList folders;
+    return folders;
+}
+
+} // namespace
+
 bool load(QLibrary& library, const QString& name) {
     const QString bin = QCoreApplication::applicationDirPath();
-    for (const QString& dir : {bin, bin + QStringLiteral("/" VERIFEX_MODULES_FROM_BIN),
-                               QStringLiteral(VERIFEX_MODULES_BUILD_DIR)}) {
+    QStringList folders{bin, bin + QStringLiteral("/" VERIFEX_MODULES_FROM_BIN)};
+    folders += searchFolders();
+    for (const QString& dir : std::as_const(folders)) {
         library.setFileName(dir + u'/' + name);
         if (library.load())
             return true;
     }
     return false;
 }
+
+void addSearchFolder(const QString& folder) { searchFolders() += folder; }
 
 } // namespace programmodule

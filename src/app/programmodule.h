@@ -13,4 +13,9 @@ namespace programmodule {
 // when it is nowhere to be found or does not load.
 bool load(QLibrary& library, const QString& name);
 
+// A folder looked in after the program's own places, for a program that
+// runs from elsewhere in the build (the tests). The program itself never
+// looks outside its own places.
+void addSearchFolder(const QString& folder);
+
 } // namespace programmodule

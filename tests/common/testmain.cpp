@@ -1,3 +1,5 @@
+#include "app/programmodule.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     defaultHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    programmodule::addSearchFolder(QStringLiteral(VERIFEX_MODULES_BUILD_DIR));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
