@@ -188,6 +188,15 @@ bool TextLineReader::fill() {
     return got > 0;
 }
 
+bool TextLineReader::readOn() {
+    const qsizetype wanted = std::max<qsizetype>(kChunk, m_buffer.size() - m_scan);
+    const qsizetype before = m_buffer.size() - m_scan;
+    while (m_buffer.size() - m_scan - before < wanted)
+        if (!fill())
+            break;
+    return m_buffer.size() - m_scan > before;
+}
+
 // Line ends are found 64 bytes at a time; the bits of the last block looked
 // at are kept, as it usually holds the next few line ends too.
 qsizetype TextLineReader::findLineEnd(qsizetype from) {

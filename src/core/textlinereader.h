@@ -48,86 +48,31 @@ public:
     // valid until the next call. False past the last line. The quick way
     // through lines that are only glanced at.
     bool take(QByteArrayView* line);
-    // Takes the next count lines in turn, as take() does, handing some to
-    // look(k, bytes), k from 0: nextWanted(k) is the first line from k on to
-    // hand out (count or more for none); the others are passed without even
-    // finding where they start. Stops as soon as look says false or the
-    // lines run out; true when count lines were taken and every look said
-    // true. The quickest way through many lines: line ends are found 64
-    // bytes at a time and the lines are handed out in one loop.
-    template <typename NextWanted, typename Look>
-    bool takeSomeLines(qsizetype count, NextWanted&& nextWanted, Look&& look) {
-        qsizetype k = 0;
-        qsizetype want = nextWanted(qsizetype(0));
-        while (k < count) {
-            const char* data = m_buffer.constData();
-            const qsizetype n = m_buffer.size();
-            const qsizetype from = m_scan;
-            qsizetype block = from & ~qsizetype(63);
-            // Blocks are gone through while a byte follows them, so that the
-            // LF of a CR LF at a block's end is always there.
-            if (m_inMemory || !m_starts.empty() || block + 64 >= n) {
-                QByteArrayView line;
-                if (!take(&line))
-                    return false;
-                if (k == want && !look(k, line))
-                    return false;
-                ++k;
-                if (k > want)
-                    want = nextWanted(k);
-                continue;
-            }
-            if (block != m_maskAt) {
-                m_mask = lineEnds64(data, block);
-                m_maskAt = block;
-            }
-            quint64 bits = m_mask & (~quint64(0) << (from - block));
-            // Where the line after the one that ends at `end` starts.
-            auto after = [data](qsizetype end) {
-                return end + 1 + qsizetype(data[end] == '\r' && data[end + 1] == '\n');
-            };
-            const qsizetype first = k;
-            qsizetype lastEnd = -1; // where the last line taken here ends
-            bool stop = false;
-            while (k < count) {
-                while (!bits) {
-                    if (block + 128 >= n)
-                        break;
-                    block += 64;
-                    m_mask = lineEnds64(data, block);
-                    m_maskAt = block;
-                    bits = m_mask;
-                }
-                if (!bits)
-                    break; // near the end of what is read: the careful way
-                const qsizetype end = block + qsizetype(std::countr_zero(bits));
-                bits &= bits - 1;
-                if (k == want) {
-                    const qsizetype start = lastEnd < 0 ? from : after(lastEnd);
-                    stop = !look(k, QByteArrayView(data + start, end - start));
-                    want = nextWanted(k + 1);
-                }
-                lastEnd = end;
-                ++k;
-                if (stop)
-                    break;
-            }
-            m_scan = lastEnd < 0 ? from : after(lastEnd);
-            m_base += k - first;
-            if (stop)
-                return false;
-            if (k < count) {
-                // Near the end of what is read: one line the careful way,
-                // which reads on.
-                QByteArrayView line;
-                if (!take(&line) || (k == want && !look(k, line)))
-                    return false;
-                ++k;
-                if (k > want)
-                    want = nextWanted(k);
-            }
-        }
+    // For a reader that finds its own way through whole stretches of lines:
+    // the bytes read from the file so far, their number, and where in them
+    // the next line take() gives starts. False when the lines are not read
+    // that way (lines in memory, or lines seen by has() still held).
+    bool unread(const char** data, qsizetype* size, qsizetype* next) const {
+        if (m_inMemory || !m_starts.empty())
+            return false;
+        *data = m_buffer.constData();
+        *size = m_buffer.size();
+        *next = m_scan;
         return true;
+    }
+    // Such a reader went through count lines; the next starts at next.
+    void passed(qsizetype count, qsizetype next) {
+        m_scan = next;
+        m_base += count;
+    }
+    // Reads on from the file: at least as many bytes as are read and not
+    // yet taken (so that stretches read again and again grow twice as long
+    // each time), and a piece at least. False when nothing more came.
+    bool readOn();
+    // The line ends among the 64 bytes of data from block on, one bit each:
+    // a CR, or an LF that no CR comes right before. A byte must follow them.
+    static quint64 lineEndsAt(const char* data, qsizetype block) {
+        return s_lineEnds64(data, block);
     }
     // The number of the next line take() gives.
     qsizetype nextLine() const {

@@ -5,6 +5,7 @@
 #include "core/textfile.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -53,6 +54,88 @@ inline int plainWhole(QByteArrayView s) {
     if (digits == 0 || p != end)
         return kNotPlain;
     return negative ? -value : value;
+}
+
+enum class Passing { Passed, NotPlain, RanOut };
+
+// Passes one record written as the program writes it, finding its line
+// ends straight in the bytes at hand: Passed, with its number of lines and
+// where the line after it starts, when every line looked at is plain (the
+// student not empty, the question count, right answers, weights and given
+// answers whole numbers as the program writes them, and in strict mode the
+// score, grade and maximum numbers too); RanOut when the record goes on past
+// the bytes at hand (or too near their end).
+Passing passPlainRecord(const char* d, qsizetype n, qsizetype from, bool strict,
+                        qsizetype* lines, qsizetype* next) {
+    qsizetype block = from & ~qsizetype(63);
+    // Blocks are gone through while a byte follows them, so that the LF of
+    // a CR LF at a block's end is always there.
+    if (block + 64 >= n)
+        return Passing::RanOut;
+    bool ranOut = false;
+    quint64 bits = TextLineReader::lineEndsAt(d, block) & (~quint64(0) << (from - block));
+    auto nextEnd = [&](qsizetype& end) {
+        while (!bits) {
+            block += 64;
+            if (block + 64 >= n) {
+                ranOut = true;
+                return false;
+            }
+            bits = TextLineReader::lineEndsAt(d, block);
+        }
+        end = block + qsizetype(std::countr_zero(bits));
+        bits &= bits - 1;
+        return true;
+    };
+    // Where the line after the one that ends at `end` starts.
+    auto after = [d](qsizetype end) {
+        return end + 1 + qsizetype(d[end] == '\r' && d[end + 1] == '\n');
+    };
+    auto line = [d](qsizetype start, qsizetype end) {
+        return QByteArrayView(d + start, end - start);
+    };
+    // The head: student, counts, score, grade, maximum.
+    qsizetype student = 0;
+    qsizetype questions = 0;
+    qsizetype right = 0;
+    const auto notPassed = [&ranOut] { return ranOut ? Passing::RanOut : Passing::NotPlain; };
+    if (!nextEnd(student) || student == from || !nextEnd(questions))
+        return notPassed();
+    const int count = plainWhole(line(after(student), questions));
+    if (count < 0 || count > SharedState::kMaxQuestions || !nextEnd(right) ||
+        plainWhole(line(after(questions), right)) == kNotPlain)
+        return notPassed();
+    qsizetype last = right;
+    for (int k = 3; k < 6; ++k) {
+        qsizetype end = 0;
+        if (!nextEnd(end))
+            return notPassed();
+        if (strict) {
+            // Score and grade may be empty.
+            const QByteArrayView l = line(after(last), end);
+            if (!(k < 5 && allBlank(l)) &&
+                numrules::isPlainNumber(l) != std::optional<bool>(true))
+                return Passing::NotPlain;
+        }
+        last = end;
+    }
+    // Five lines a question: question and answer texts, weight, given
+    // answer, right answer.
+    for (int q = 0; q < count; ++q) {
+        qsizetype text = 0;
+        qsizetype answer = 0;
+        qsizetype weight = 0;
+        qsizetype given = 0;
+        if (!nextEnd(text) || !nextEnd(answer) || !nextEnd(weight) || !nextEnd(given) ||
+            !nextEnd(last))
+            return notPassed();
+        if (plainWhole(line(after(answer), weight)) == kNotPlain ||
+            plainWhole(line(after(weight), given)) == kNotPlain)
+            return Passing::NotPlain;
+    }
+    *lines = 6 + 5 * qsizetype(count);
+    *next = after(last);
+    return Passing::Passed;
 }
 
 } // namespace
@@ -133,57 +216,37 @@ bool ResultsReader::resume(const Place& place) {
 
 ResultsReader::Next ResultsReader::next(Record& out) { return read(&out); }
 
-// Most records are as the program wrote them: their lines are glanced at
-// once, in turn. Anything out of the ordinary (a record that starts with an
-// empty line, a number not written as the program writes one, the end of
-// the file) sends the record back to the full reading, which then says
-// exactly what it found.
+// Most records are as the program wrote them: their line ends are found
+// straight in the bytes read, the lines that must be numbers glanced at on
+// the way. Anything out of the ordinary (an empty student line, a number not
+// written as the program writes one, the end of the file) leaves the record
+// to the full reading, which then says exactly what it found.
 ResultsReader::Next ResultsReader::skip() {
     if (!m_problem.isEmpty() || m_pos == 0)
         return read(nullptr);
     m_lines.release(m_pos);
-    if (m_lines.nextLine() != m_pos)
+    const char* data = nullptr;
+    qsizetype size = 0;
+    qsizetype from = 0;
+    // Lines already looked at one by one are left to the full reading too.
+    if (m_lines.nextLine() != m_pos || !m_lines.unread(&data, &size, &from))
         return read(nullptr);
-    const TextLineReader::Mark start = m_lines.mark(m_pos);
-    auto fullReading = [&] {
-        m_lines.seek(start);
-        return read(nullptr);
-    };
-    // The six lines of the record's head: student, counts, score, grade,
-    // maximum. Strict mode wants numbers for the last three (score and
-    // grade may be empty).
-    int count = 0;
-    const bool strict = m_mode == Mode::Strict;
-    const bool head = m_lines.takeSomeLines(
-        6, [strict](qsizetype k) { return strict || k < 3 ? k : qsizetype(6); },
-        [&](qsizetype k, QByteArrayView line) {
-            switch (k) {
-            case 0:
-                return !line.isEmpty();
-            case 1:
-                count = plainWhole(line);
-                return count >= 0 && count <= SharedState::kMaxQuestions;
-            case 2:
-                return plainWhole(line) != kNotPlain;
-            default:
-                return !strict || (k < 5 && allBlank(line)) ||
-                       numrules::isPlainNumber(line) == std::optional<bool>(true);
-            }
-        });
-    // Five lines a question: question and answer texts, weight, given
-    // answer, right answer.
-    if (!head || !m_lines.takeSomeLines(
-                     5 * qsizetype(count),
-                     [](qsizetype k) {
-                         // The weight and the given answer of each question.
-                         const qsizetype field = k % 5;
-                         return field <= 2 ? k + 2 - field : field == 3 ? k : k + 3;
-                     },
-                     [](qsizetype, QByteArrayView line) { return plainWhole(line) != kNotPlain; }))
-        return fullReading();
-    m_pos = m_lines.nextLine();
-    ++m_records;
-    return Next::Record;
+    for (;;) {
+        qsizetype lines = 0;
+        qsizetype next = 0;
+        switch (passPlainRecord(data, size, from, m_mode == Mode::Strict, &lines, &next)) {
+        case Passing::Passed:
+            m_lines.passed(lines, next);
+            m_pos += lines;
+            ++m_records;
+            return Next::Record;
+        case Passing::NotPlain:
+            return read(nullptr);
+        case Passing::RanOut:
+            if (!m_lines.readOn() || !m_lines.unread(&data, &size, &from))
+                return read(nullptr);
+        }
+    }
 }
 
 ResultsReader::Next ResultsReader::read(Record* out) {

@@ -1,6 +1,7 @@
 #include "app/sharedstate.h"
 #include "core/textfile.h"
 #include "testrun/resultsfile.h"
+#include "testrun/resultsreader.h"
 #include "testrun/resultsstream.h"
 
 #include <QDir>
@@ -622,4 +623,75 @@ TEST_F(ResultsSteppingTest, TheNextRecordIsReadOnFromTheOneShown) {
     const Seen anew = fresh(31);
     EXPECT_EQ(anew.student, "A2");
     EXPECT_TRUE(anew.damaged);
+}
+
+// Passing records, as a read of record N does, says what reading them says:
+// the same records passed, the same end, line and message, in files of
+// every line end, read in many pieces, with a record out of the ordinary.
+TEST_F(ResultsSteppingTest, PassingRecordsSaysWhatReadingThemSays) {
+    const struct {
+        const char* name;
+        int line; // of record 100, from 0; -1: the file cut there instead
+        const char* text;
+    } cases[] = {
+        {"as written", 0, nullptr},
+        {"a weight of two digits", 8, " 12 "},
+        {"a negative given answer", 9, "-1 "},
+        {"a given answer beyond 16 bits", 14, " 99999 "},
+        {"a weight that is no number", 18, "abc"},
+        {"a weight without blanks", 8, "3"},
+        {"a count that is no number", 1, "x"},
+        {"a count out of range", 1, " 300 "},
+        {"an empty student", 0, ""},
+        {"a score with a comma", 3, " 7,5 "},
+        {"an empty grade", 4, ""},
+        {"the file cut short", -1, nullptr},
+    };
+    const struct {
+        const char* name;
+        const char* end;
+    } ends[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    for (const auto& e : ends) {
+        for (const auto& c : cases) {
+            QStringList lines = ResultsFile::headerLines(*s);
+            qsizetype cutAt = -1;
+            for (int k = 1; k <= 120; ++k) {
+                finishTest(QStringLiteral("A%1").arg(k), 20);
+                QStringList rec = ResultsFile::recordLines(*s);
+                if (k == 100 && c.line >= 0 && c.text)
+                    rec[c.line] = QString::fromLatin1(c.text);
+                if (k == 100 && c.line < 0)
+                    cutAt = lines.size() + 40;
+                lines += rec;
+            }
+            if (cutAt >= 0)
+                lines = lines.mid(0, cutAt);
+            writeAll(file(), lines.join(QString::fromLatin1(e.end)).toUtf8());
+            for (auto mode : {ResultsReader::Mode::Lenient, ResultsReader::Mode::Strict}) {
+                const std::string name = std::string(c.name) + ", " + e.name +
+                                         (mode == ResultsReader::Mode::Strict ? ", strict" : "");
+                auto reading = ResultsReader::fromFile(file(), mode);
+                auto passing = ResultsReader::fromFile(file(), mode);
+                ASSERT_TRUE(reading && passing) << name;
+                ResultsReader::Header header;
+                ASSERT_TRUE(reading->readHeader(header) && passing->readHeader(header)) << name;
+                ResultsReader::Record record;
+                ResultsReader::Next read;
+                ResultsReader::Next passed;
+                do
+                    read = reading->next(record);
+                while (read == ResultsReader::Next::Record);
+                do
+                    passed = passing->skip();
+                while (passed == ResultsReader::Next::Record);
+                EXPECT_EQ(passed, read) << name;
+                EXPECT_EQ(passing->recordsRead(), reading->recordsRead()) << name;
+                EXPECT_EQ(passing->position(), reading->position()) << name;
+                EXPECT_EQ(passing->problem(), reading->problem()) << name;
+                if (!c.text && c.line == 0) {
+                    EXPECT_EQ(passing->recordsRead(), 120) << name;
+                }
+            }
+        }
+    }
 }
