@@ -49,10 +49,10 @@ public:
     // through lines that are only glanced at.
     bool take(QByteArrayView* line);
     // For a reader that finds its own way through whole stretches of lines:
-    // the bytes read from the file so far, their number, and where in them
-    // the next line take() gives starts. False when the lines are not read
-    // that way (lines in memory, or lines seen by has() still held).
-    bool unread(const char** data, qsizetype* size, qsizetype* next) const {
+    // the bytes read from the file and still held, their number, and where
+    // in them the next line take() gives starts. False when the lines are not
+    // read that way (lines in memory, or lines seen by has() still held).
+    bool bytesRead(const char** data, qsizetype* size, qsizetype* next) const {
         if (m_inMemory || !m_starts.empty())
             return false;
         *data = m_buffer.constData();
@@ -61,7 +61,7 @@ public:
         return true;
     }
     // Such a reader went through count lines; the next starts at next.
-    void passed(qsizetype count, qsizetype next) {
+    void passLines(qsizetype count, qsizetype next) {
         m_scan = next;
         m_base += count;
     }

@@ -229,21 +229,21 @@ ResultsReader::Next ResultsReader::skip() {
     qsizetype size = 0;
     qsizetype from = 0;
     // Lines already looked at one by one are left to the full reading too.
-    if (m_lines.nextLine() != m_pos || !m_lines.unread(&data, &size, &from))
+    if (m_lines.nextLine() != m_pos || !m_lines.bytesRead(&data, &size, &from))
         return read(nullptr);
     for (;;) {
         qsizetype lines = 0;
         qsizetype next = 0;
         switch (passPlainRecord(data, size, from, m_mode == Mode::Strict, &lines, &next)) {
         case Passing::Passed:
-            m_lines.passed(lines, next);
+            m_lines.passLines(lines, next);
             m_pos += lines;
             ++m_records;
             return Next::Record;
         case Passing::NotPlain:
             return read(nullptr);
         case Passing::RanOut:
-            if (!m_lines.readOn() || !m_lines.unread(&data, &size, &from))
+            if (!m_lines.readOn() || !m_lines.bytesRead(&data, &size, &from))
                 return read(nullptr);
         }
     }
