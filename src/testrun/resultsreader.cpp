@@ -94,18 +94,19 @@ Passing passPlainRecord(const char* d, qsizetype n, qsizetype from, bool strict,
     auto line = [d](qsizetype start, qsizetype end) {
         return QByteArrayView(d + start, end - start);
     };
-    // The head: student, counts, score, grade, maximum.
+    // The head: student, question count, right answers, score, grade,
+    // maximum (each variable the end of its line).
     qsizetype student = 0;
     qsizetype questions = 0;
-    qsizetype right = 0;
+    qsizetype rightAnswers = 0;
     const auto notPassed = [&ranOut] { return ranOut ? Passing::RanOut : Passing::NotPlain; };
     if (!nextEnd(student) || student == from || !nextEnd(questions))
         return notPassed();
     const int count = plainWhole(line(after(student), questions));
-    if (count < 0 || count > SharedState::kMaxQuestions || !nextEnd(right) ||
-        plainWhole(line(after(questions), right)) == kNotPlain)
+    if (count < 0 || count > SharedState::kMaxQuestions || !nextEnd(rightAnswers) ||
+        plainWhole(line(after(questions), rightAnswers)) == kNotPlain)
         return notPassed();
-    qsizetype last = right;
+    qsizetype last = rightAnswers;
     for (int k = 3; k < 6; ++k) {
         qsizetype end = 0;
         if (!nextEnd(end))
