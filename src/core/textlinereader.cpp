@@ -63,7 +63,7 @@ __attribute__((target("avx2"))) quint64 lineEndsWide(const char* data, qsizetype
 
 } // namespace
 
-quint64 (*const TextLineReader::s_lineEnds64)(const char*, qsizetype) = [] {
+quint64 (*const TextLineReader::s_lineEnds)(const char*, qsizetype) = [] {
 #if defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
@@ -189,8 +189,8 @@ bool TextLineReader::fill() {
 }
 
 bool TextLineReader::readOn() {
-    const qsizetype wanted = std::max<qsizetype>(kChunk, m_buffer.size() - m_scan);
     const qsizetype before = m_buffer.size() - m_scan;
+    const qsizetype wanted = std::max<qsizetype>(kChunk, before);
     while (m_buffer.size() - m_scan - before < wanted)
         if (!fill())
             break;
@@ -211,7 +211,7 @@ qsizetype TextLineReader::findLineEnd(qsizetype from) {
             return n;
         }
         if (block != m_maskAt) {
-            m_mask = lineEnds64(data, block);
+            m_mask = lineEndsAt(data, block);
             m_maskAt = block;
         }
         const quint64 bits = from > block ? m_mask & (~quint64(0) << (from - block)) : m_mask;

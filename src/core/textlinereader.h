@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <bit>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,9 +69,10 @@ public:
     // each time), and a piece at least. False when nothing more came.
     bool readOn();
     // The line ends among the 64 bytes of data from block on, one bit each:
-    // a CR, or an LF that no CR comes right before. A byte must follow them.
+    // a CR, or an LF that no CR comes right before (the LF of a CR LF ends
+    // no line of its own). A byte must follow them.
     static quint64 lineEndsAt(const char* data, qsizetype block) {
-        return s_lineEnds64(data, block);
+        return s_lineEnds(data, block);
     }
     // The number of the next line take() gives.
     qsizetype nextLine() const {
@@ -100,14 +100,8 @@ public:
 
 private:
     enum class Encoding { Unknown, Utf8, Cp1252 };
-    // The line ends among the 64 bytes of data from block on, one bit each:
-    // a CR, or an LF that no CR comes right before (the LF of a CR LF ends
-    // no line of its own).
-    static quint64 lineEnds64(const char* data, qsizetype block) {
-        return s_lineEnds64(data, block);
-    }
-    // The way lineEnds64 is worked out on this processor.
-    static quint64 (*const s_lineEnds64)(const char* data, qsizetype block);
+    // The way lineEndsAt is worked out on this processor.
+    static quint64 (*const s_lineEnds)(const char* data, qsizetype block);
     TextLineReader() = default;
     bool indexNext();
     bool nextSpan(qsizetype* start, qsizetype* stop);
