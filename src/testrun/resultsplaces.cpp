@@ -35,7 +35,7 @@ std::optional<ResultsPlaces::Identity> ResultsPlaces::Identity::of(const QString
 }
 
 std::optional<ResultsReader::Place> ResultsPlaces::nearest(const Identity& file, int record) const {
-    if (!m_file || !(*m_file == file) || record < 1)
+    if (!m_file || *m_file != file || record < 1)
         return std::nullopt;
     auto it = m_places.upper_bound(record - 1);
     if (it == m_places.begin())
@@ -44,7 +44,7 @@ std::optional<ResultsReader::Place> ResultsPlaces::nearest(const Identity& file,
 }
 
 void ResultsPlaces::remember(const Identity& file, const ResultsReader::Place& place) {
-    if (!m_file || !(*m_file == file)) {
+    if (!m_file || *m_file != file) {
         forget();
         m_file = file;
     }
