@@ -177,6 +177,9 @@ bool MainForm::startUp() {
     s.ExcelButtonSwitch = NumText::boolean(excelbuttonsetting::read(m_app.settingsPath()));
 
     show();
+    // The main window is drawn before the tip of the day is made and shown,
+    // so it is on screen at once; otherwise both are drawn in one go.
+    waitUntilPainted(this, 250);
     // The tip of the day comes after the splash, as its check box promises.
     FrmTip::offerAtStartup(m_app);
     return true;

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +117,29 @@ TEST(FrmTip, ShownAfterTheSplashUntilTheTeacherTurnsItOff) {
 
     box->click();
     EXPECT_EQ(t.app().userSettings().value("Options/Show Tips at Startup").toString(), "1");
+}
+
+// The main window reaches the screen first; the tip is made only then.
+TEST(FrmTip, ComesOnceTheMainWindowHasBeenPainted) {
+    struct Order : QObject {
+        std::vector<std::string> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && qobject_cast<MainForm*>(watched))
+                seen.push_back("main painted");
+            if (event->type() == QEvent::Show && qobject_cast<FrmTip*>(watched))
+                seen.push_back("tip shown");
+            return false;
+        }
+    } order;
+    TestHome t;
+    qApp->installEventFilter(&order);
+    const bool started = startPastSplash(t);
+    qApp->removeEventFilter(&order);
+    ASSERT_TRUE(started);
+    ASSERT_FALSE(order.seen.empty());
+    EXPECT_EQ(order.seen.front(), "main painted");
+    EXPECT_NE(std::find(order.seen.begin(), order.seen.end(), "tip shown"), order.seen.end());
+    EXPECT_TRUE(t.app().forms().find<FrmTip>()->isVisible());
 }
 
 TEST(FrmTip, SettingAtZeroKeepsItAwayAtStart) {
