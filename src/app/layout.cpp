@@ -13,9 +13,11 @@ QFont font(double points, bool bold, bool italic) {
     // with, so captions fit their controls; the system sans stands in for it
     // where it is missing. Where it is installed it is named alone: a second
     // family would have the font database sort every face's fallback fonts
-    // before any text needs one.
+    // before any text needs one. The list of installed families answers
+    // without the alias matching hasFamily() would run through the font
+    // configuration first.
     static const QString family = QStringLiteral("Liberation Sans");
-    static const bool installed = QFontDatabase::hasFamily(family);
+    static const bool installed = QFontDatabase::families().contains(family, Qt::CaseInsensitive);
     if (installed)
         f.setFamilies({family});
     else
