@@ -1,6 +1,7 @@
 #include "app/qtui.h"
 
 #include "app/programmodule.h"
+#include "tableprint/printer.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -9,8 +10,6 @@
 #include <QInputDialog>
 #include <QLibrary>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QUrl>
 
@@ -96,15 +95,7 @@ void QtUi::playSound(const QString& path) {
     m_sound = m_playSound(path);
 }
 
-bool QtUi::printerDialog(QPrinter* printer) {
-    QPrintDialog dialog(printer, parentWindow());
-    dialog.setWindowTitle(QStringLiteral("Stampa"));
-    // Every printout is printed whole: no page range to choose.
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    return dialog.exec() == QDialog::Accepted;
-}
+bool QtUi::printerDialog(Printer* printer) { return printer && printer->choose(parentWindow()); }
 
 std::optional<QColor> QtUi::colorDialog(const QColor& initial) {
     const QColor c = QColorDialog::getColor(initial, parentWindow());

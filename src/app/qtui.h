@@ -20,7 +20,7 @@ public:
                                     const QString& initial, Echo echo) override;
     void beep() override;
     void playSound(const QString& path) override;
-    bool printerDialog(QPrinter* printer) override;
+    bool printerDialog(Printer* printer) override;
     std::optional<QColor> colorDialog(const QColor& initial) override;
     QString openFileDialog(const QString& title, const QString& dir,
                            const QString& filter) override;

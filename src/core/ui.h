@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-class QPrinter;
+class Printer;
 
 // The services windows ask of the desktop: message boxes, questions, the
 // input box, sounds, common dialogs, starting a program. Windows never call
@@ -33,7 +33,7 @@ public:
     // Plays a sound file asynchronously; a missing file or no device is silent.
     virtual void playSound(const QString& path) = 0;
     // Lets the user pick and set up a printer; false when cancelled.
-    virtual bool printerDialog(QPrinter* printer) = 0;
+    virtual bool printerDialog(Printer* printer) = 0;
     virtual std::optional<QColor> colorDialog(const QColor& initial) = 0;
     // Empty when cancelled.
     virtual QString openFileDialog(const QString& title, const QString& dir,

@@ -5,20 +5,21 @@
 #include "sheet/sheetcontrol.h"
 #include "sheet/sheetpagelayout.h"
 #include "sheet/workbook.h"
+#include "tableprint/printer.h"
 
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace sheetprint {
 
 namespace {
 
-void setUp(QPrinter& printer, const Worksheet& ws) {
+void setUp(QPagedPaintDevice& printer, const Worksheet& ws) {
     const PageSetup& p = ws.page;
     printer.setPageSize(QPageSize(p.paperSize == 1 ? QPageSize::Letter : QPageSize::A4));
     printer.setPageOrientation(p.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -106,7 +107,7 @@ void drawObjects(QPainter& painter, SheetControl& ss, const Worksheet& ws, const
 
 } // namespace
 
-int render(SheetControl& ss, QPrinter& printer) {
+int render(SheetControl& ss, Printer& printer) {
     const Worksheet& ws = ss.book().sheet(ss.activeSheet());
     const QRectF paper = printer.pageLayout().paintRect(QPageLayout::Point);
     const double scale = std::max(ws.page.scale, 10) / 100.0;
@@ -115,7 +116,7 @@ int render(SheetControl& ss, QPrinter& printer) {
         sheetpagelayout::pages(ws, paper.width() / scale, (paper.height() - 2 * headRoom) / scale);
     if (pages.empty())
         return 0;
-    QPainter painter(&printer);
+    QPainter painter(&printer.device());
     if (!painter.isActive())
         return 0;
     const double toDevice = printer.resolution() / 72.0;
@@ -129,7 +130,7 @@ int render(SheetControl& ss, QPrinter& printer) {
     int number = 0;
     for (const SheetPage& page : pages) {
         if (number > 0)
-            printer.newPage();
+            printer.device().newPage();
         ++number;
         painter.resetTransform();
         painter.scale(toDevice, toDevice);
@@ -226,11 +227,15 @@ bool PrintSheet(SheetControl& ss, bool showDialog) {
         ss.tell(QStringLiteral("Il foglio è vuoto: non c'è niente da stampare."));
         return false;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    setUp(printer, ws);
-    if (showDialog && !ss.ui().printerDialog(&printer))
+    const std::unique_ptr<Printer> printer = printer::make();
+    if (!printer) {
+        ss.tell(printer::missingText());
         return false;
-    return render(ss, printer) > 0;
+    }
+    setUp(printer->device(), ws);
+    if (showDialog && !ss.ui().printerDialog(printer.get()))
+        return false;
+    return render(ss, *printer) > 0;
 }
 
 void ShowPrintPreview(SheetControl& ss) {
@@ -239,15 +244,14 @@ void ShowPrintPreview(SheetControl& ss) {
         ss.tell(QStringLiteral("Il foglio è vuoto: non c'è niente da stampare."));
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    setUp(printer, ws);
-    QPrintPreviewDialog preview(&printer, ss.window());
-    preview.setObjectName(QStringLiteral("sheetPreview"));
-    preview.setWindowTitle(QStringLiteral("Anteprima di Stampa"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&ss](QPrinter* p) { render(ss, *p); });
-    preview.resize(800, 600);
-    preview.exec();
+    const std::unique_ptr<Printer> printer = printer::make();
+    if (!printer) {
+        ss.tell(printer::missingText());
+        return;
+    }
+    setUp(printer->device(), ws);
+    printer->preview(ss.window(), QStringLiteral("Anteprima di Stampa"),
+                     QStringLiteral("sheetPreview"), [&ss](Printer& p) { render(ss, p); });
 }
 
 } // namespace sheetprint

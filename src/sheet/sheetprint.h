@@ -1,7 +1,7 @@
 #pragma once
 
 class QPainter;
-class QPrinter;
+class Printer;
 class SheetControl;
 
 // Printing the active sheet of the editor: on the printer, after the
@@ -13,6 +13,6 @@ namespace sheetprint {
 bool PrintSheet(SheetControl& ss, bool showDialog);
 void ShowPrintPreview(SheetControl& ss);
 // Draws every page on the printer; the number of pages drawn.
-int render(SheetControl& ss, QPrinter& printer);
+int render(SheetControl& ss, Printer& printer);
 
 } // namespace sheetprint

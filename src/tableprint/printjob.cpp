@@ -5,27 +5,42 @@
 #include "tableprint/gridtable.h"
 #include "tableprint/mdltphelper.h"
 #include "tableprint/paintersurface.h"
+#include "tableprint/printer.h"
 #include "tableprint/recordingsurface.h"
 #include "tableprint/resultsprint.h"
 #include "tableprint/tableprinterror.h"
 
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 
 namespace printjob {
 
-std::unique_ptr<QPrinter> a4Printer() {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    printer->setPageOrientation(QPageLayout::Portrait);
+namespace {
+
+// The resolution a printer at its high resolution writes a PDF file with.
+constexpr int kPdfDpi = 1200;
+
+} // namespace
+
+std::unique_ptr<Printer> a4Printer() {
+    std::unique_ptr<Printer> printer = printer::make();
+    if (!printer)
+        return nullptr;
+    printer->device().setPageSize(QPageSize(QPageSize::A4));
+    printer->device().setPageOrientation(QPageLayout::Portrait);
     printer->setFullPage(true);
     printer->setCreator(QStringLiteral("Verifex"));
     return printer;
 }
 
-std::unique_ptr<RecordingSurface> previewPages(const QPrinter& printer, const QFont& font) {
-    const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter);
-    const int dpi = std::max(1, printer.resolution());
+std::unique_ptr<RecordingSurface> previewPages(const Printer* printer, const QFont& font) {
+    const QRectF paper =
+        (printer ? printer->pageLayout()
+                 : QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()))
+            .fullRect(QPageLayout::Millimeter);
+    const int dpi = std::max(1, printer ? printer->resolution() : kPdfDpi);
     const double twipsPerMm = 1440 / 25.4;
     auto pages =
         std::make_unique<RecordingSurface>(paper.width() * twipsPerMm, paper.height() * twipsPerMm,
@@ -34,21 +49,25 @@ std::unique_ptr<RecordingSurface> previewPages(const QPrinter& printer, const QF
     return pages;
 }
 
-qint32 print(Ui& ui, QPrinter& printer, const Drawing& draw) {
+qint32 print(Ui& ui, Printer* to, const Drawing& draw) {
+    if (!to) {
+        ui.message(printer::missingText(), QString(), Ui::Icon::Warning);
+        return 0;
+    }
+    Printer& printer = *to;
     if (!ui.printerDialog(&printer))
         return 0; // cancelled: nothing is printed, nothing is said
 
-    const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
-                                                                         : printer.printerName();
+    const QString target = printer.pdfOutput() ? printer.outputFileName() : printer.printerName();
     auto failed = [&](const QString& why) {
         ui.message(QStringLiteral("Stampa non riuscita su %1: %2.").arg(target, why), QString(),
                    Ui::Icon::Warning);
         return 0;
     };
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&printer.device()))
         return failed(QStringLiteral("impossibile aprire la stampa"));
-    PainterSurface surface(painter, printer);
+    PainterSurface surface(painter, printer.device());
     qint32 last = 0;
     try {
         last = draw(surface);

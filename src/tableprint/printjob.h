@@ -6,8 +6,8 @@
 
 class DrawSurface;
 class GridTable;
+class Printer;
 class QFont;
-class QPrinter;
 class RecordingSurface;
 class Ui;
 class clsTablePrint;
@@ -19,18 +19,21 @@ namespace printjob {
 using Drawing = std::function<qint32(DrawSurface&)>;
 
 // A printer on A4 portrait paper, full page, made by Verifex; with no
-// printer installed it writes a PDF file.
-std::unique_ptr<QPrinter> a4Printer();
+// printer installed it writes a PDF file. nullptr when there is no printer
+// to be had (see printer::make).
+std::unique_ptr<Printer> a4Printer();
 
 // Pages of the printer's paper at its resolution, text measured as the
 // printer measures it, so the preview shows the pages as they come out.
-std::unique_ptr<RecordingSurface> previewPages(const QPrinter& printer, const QFont& font);
+// Without a printer, A4 portrait as a4Printer() gives it when printing to
+// a file.
+std::unique_ptr<RecordingSurface> previewPages(const Printer* printer, const QFont& font);
 
 // The printer dialog, then draw on the printer. Returns the number of the
 // last page drawn, or 0 when the teacher cancelled (nothing said) or the
 // printout failed ("Stampa non riuscita su ...", naming the printer or the
-// file).
-qint32 print(Ui& ui, QPrinter& printer, const Drawing& draw);
+// file; without a printer, printer::missingText()).
+qint32 print(Ui& ui, Printer* printer, const Drawing& draw);
 
 // Draws a grid whose fixed rows head every page (texts equal side by side
 // in a fixed row merge into one, centred: a title across the table), with

@@ -9,6 +9,7 @@
 #include "review/flexgrid.h"
 #include "review/risultati.h"
 #include "tableprint/clstableprint.h"
+#include "tableprint/printer.h"
 #include "tableprint/printjob.h"
 #include "tableprint/printpreview.h"
 #include "tableprint/recordingsurface.h"
@@ -20,7 +21,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -164,7 +164,7 @@ void Stampa::print(App& app) {
 }
 
 void Stampa::setUpPreviewSurface() {
-    m_pages = printjob::previewPages(*m_printer, ResultsPrint::gridFont());
+    m_pages = printjob::previewPages(m_printer.get(), ResultsPrint::gridFont());
     if (m_picScroll)
         m_picScroll->setPages(nullptr);
 }
@@ -226,11 +226,12 @@ QString Stampa::suggestedPdf() const {
 }
 
 void Stampa::cmdPrintClick() {
-    QPrinter& printer = *m_printer;
-    printer.setDocName(m_header.student + QStringLiteral(" - ") + m_header.test);
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        printer.setOutputFileName(suggestedPdf());
-    const qint32 last = printjob::print(m_app.ui(), printer, [this](DrawSurface& surface) {
+    if (m_printer) {
+        m_printer->setDocName(m_header.student + QStringLiteral(" - ") + m_header.test);
+        if (m_printer->pdfOutput())
+            m_printer->setOutputFileName(suggestedPdf());
+    }
+    const qint32 last = printjob::print(m_app.ui(), m_printer.get(), [this](DrawSurface& surface) {
         return ResultsPrint::draw(*m_cTP, m_source, m_header, surface, m_chkColWidth->isChecked());
     });
     if (last == 0)

@@ -12,7 +12,7 @@ class DrawSurface;
 class PrintPreview;
 class QCheckBox;
 class QLineEdit;
-class QPrinter;
+class Printer;
 class QTableWidget;
 class RecordingSurface;
 class clsTablePrint;
@@ -45,7 +45,8 @@ public:
     QTableWidget* sourceGrid() const { return m_fxgsrc; }
     PrintPreview* previewArea() const { return m_picScroll; }
     const RecordingSurface& pages() const { return *m_pages; }
-    QPrinter& printer() { return *m_printer; }
+    // nullptr when there is no printer to be had.
+    Printer* printer() { return m_printer.get(); }
     const clsTablePrint& table() const { return *m_cTP; }
 
     // The suggested PDF file of a printout: the student's name, made safe,
@@ -76,7 +77,7 @@ private:
 
     GridTable m_source;
     ResultsPrint::Header m_header;
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<Printer> m_printer;
     std::unique_ptr<RecordingSurface> m_pages;
     std::unique_ptr<clsTablePrint> m_cTP;
 };

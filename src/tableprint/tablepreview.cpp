@@ -4,6 +4,7 @@
 #include "app/layout.h"
 #include "core/ui.h"
 #include "tableprint/clstableprint.h"
+#include "tableprint/printer.h"
 #include "tableprint/printjob.h"
 #include "tableprint/printpreview.h"
 #include "tableprint/recordingsurface.h"
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -81,14 +81,15 @@ TablePreview::~TablePreview() = default;
 void TablePreview::setTable(const GridTable& grid, const QString& docName, const QString& pdfPath) {
     m_grid = grid;
     m_pdfPath = pdfPath;
-    m_printer->setDocName(docName);
+    if (m_printer)
+        m_printer->setDocName(docName);
     setWindowTitle(QStringLiteral("Anteprima di Stampa - ") + docName);
     refresh();
 }
 
 void TablePreview::refresh() {
     m_preview->setPages(nullptr);
-    m_pages = printjob::previewPages(*m_printer, m_grid.font());
+    m_pages = printjob::previewPages(m_printer.get(), m_grid.font());
     try {
         const qint32 last =
             printjob::drawTable(*m_table, m_grid, *m_pages, m_fitColumns->isChecked());
@@ -103,9 +104,9 @@ void TablePreview::refresh() {
 }
 
 void TablePreview::cmdPrintClick() {
-    if (m_printer->outputFormat() == QPrinter::PdfFormat)
+    if (m_printer && m_printer->pdfOutput())
         m_printer->setOutputFileName(m_pdfPath);
-    const qint32 last = printjob::print(m_ui, *m_printer, [this](DrawSurface& surface) {
+    const qint32 last = printjob::print(m_ui, m_printer.get(), [this](DrawSurface& surface) {
         return printjob::drawTable(*m_table, m_grid, surface, m_fitColumns->isChecked());
     });
     if (last == 0)

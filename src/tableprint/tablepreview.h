@@ -9,7 +9,7 @@ class CommandButton;
 class PrintPreview;
 class QCheckBox;
 class QLineEdit;
-class QPrinter;
+class Printer;
 class RecordingSurface;
 class Ui;
 class clsTablePrint;
@@ -31,7 +31,8 @@ public:
 
     PrintPreview* previewArea() const { return m_preview; }
     const RecordingSurface& pages() const { return *m_pages; }
-    QPrinter& printer() { return *m_printer; }
+    // nullptr when there is no printer to be had.
+    Printer* printer() { return m_printer.get(); }
 
 public slots:
     void refresh();       // redraws the pages from page one
@@ -47,7 +48,7 @@ private:
     QLineEdit* m_pageCount = nullptr;
     QCheckBox* m_fitColumns = nullptr;
     PrintPreview* m_preview = nullptr;
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<Printer> m_printer;
     std::unique_ptr<RecordingSurface> m_pages;
     std::unique_ptr<clsTablePrint> m_table;
 };

@@ -41,7 +41,7 @@ public:
                                     const QString& initial, Echo echo) override;
     void beep() override { ++beeps; }
     void playSound(const QString& path) override { sounds << path; }
-    bool printerDialog(QPrinter*) override { return printerAccepted; }
+    bool printerDialog(Printer*) override { return printerAccepted; }
     // The colour dialog answers from its queue; an empty queue cancels it.
     std::optional<QColor> colorDialog(const QColor&) override {
         ++colorDialogs;

@@ -9,6 +9,7 @@
 #include "review/risultati.h"
 #include "review/scelris.h"
 #include "sheet/xlsreader.h"
+#include "tableprint/printer.h"
 #include "tableprint/recordingsurface.h"
 #include "tableprint/tablepreview.h"
 #include "testhome.h"
@@ -25,7 +26,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -355,7 +355,8 @@ TEST(Riepilogo, PreviewsAndPrintsTheTableInViewUnderTheClassFigures) {
 
     // The questions' tab prints the questions, on the printer or in a PDF.
     child<QTabWidget>(w, "TabStrip1")->setCurrentIndex(1);
-    preview->printer().setOutputFormat(QPrinter::PdfFormat);
+    ASSERT_NE(preview->printer(), nullptr);
+    preview->printer()->setPdfOutput();
     t.ui().printerAccepted = true;
     child<QPushButton>(w, "Command3")->click();
     EXPECT_TRUE(t.ui().messages().isEmpty());

@@ -8,11 +8,12 @@
 #include "sheet/sheetprint.h"
 #include "sheet/sheettable.h"
 #include "sheet/workbook.h"
+#include "tableprint/printer.h"
 #include "testhome.h"
 
 #include <QApplication>
-#include <QPrinter>
 #include <gtest/gtest.h>
+#include <memory>
 
 // The editor shown on a temporary program folder, as a teacher sees it,
 // with the keyboard in the sheet. The tests of each part of the editor
@@ -42,10 +43,12 @@ struct SheetEditor {
     // The sheet printed to a PDF file at path in the home folder, as the
     // printer would get it; the number of pages.
     int printToPdf(const QString& name) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(home.path(name));
-        return sheetprint::render(ss(), printer);
+        const std::unique_ptr<Printer> printer = printer::make();
+        if (!printer)
+            return -1;
+        printer->setPdfOutput();
+        printer->setOutputFileName(home.path(name));
+        return sheetprint::render(ss(), *printer);
     }
     // The cell at row and column counted from 1; nullptr when never written.
     const SheetCell* cell(int row, int column) {

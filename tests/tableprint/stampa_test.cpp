@@ -5,6 +5,8 @@
 #include "review/flexgrid.h"
 #include "review/risultati.h"
 #include "tableprint/clstableprint.h"
+#include "tableprint/printer.h"
+#include "tableprint/printjob.h"
 #include "tableprint/printpreview.h"
 #include "tableprint/recordingsurface.h"
 #include "tableprint/stampa.h"
@@ -18,7 +20,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -52,7 +53,10 @@ QString summaryOf(const QString& student) {
 }
 
 // Prints to PDF files whatever printers this machine has.
-void printToPdf(Stampa* w) { w->printer().setOutputFormat(QPrinter::PdfFormat); }
+void printToPdf(Stampa* w) {
+    ASSERT_NE(w->printer(), nullptr);
+    w->printer()->setPdfOutput();
+}
 
 TEST(StampaWindow, PreviewShowsTheCopiedGridAndItsPages) {
     TestHome t;
@@ -165,7 +169,7 @@ TEST(StampaWindow, PrintsToAPdfNamedAfterTheStudent) {
     Stampa* w = t.app().forms().find<Stampa>();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isVisible()); // printed without being shown
-    EXPECT_EQ(w->printer().docName(), "Rossi Mario - STORIA");
+    EXPECT_EQ(w->printer()->docName(), "Rossi Mario - STORIA");
     const QString pdf = t.path("TEST/RIS/Rossi Mario.pdf");
     const QStringList pages = pdfPages(pdf);
     ASSERT_GE(pages.size(), 3);
@@ -237,3 +241,30 @@ TEST(StampaWindow, AClosedResultsWindowIsNotRead) {
 }
 
 } // namespace
+
+// Where the print module is missing there is no printer: the previews still
+// lay the pages out on A4 as a printer writing a PDF file does, and printing
+// tells why nothing comes out instead of drawing.
+TEST(PrintJob, WithoutAPrinterPreviewsOnA4AndPrintingSaysWhy) {
+    std::unique_ptr<Printer> pdf = printjob::a4Printer();
+    ASSERT_NE(pdf, nullptr);
+    pdf->setPdfOutput();
+    const QFont font(QStringLiteral("Liberation Sans"), 10);
+    const auto withPrinter = printjob::previewPages(pdf.get(), font);
+    const auto without = printjob::previewPages(nullptr, font);
+    EXPECT_DOUBLE_EQ(without->scaleWidth(), withPrinter->scaleWidth());
+    EXPECT_DOUBLE_EQ(without->scaleHeight(), withPrinter->scaleHeight());
+    EXPECT_DOUBLE_EQ(without->twipsPerPixelX(), withPrinter->twipsPerPixelX());
+
+    TestHome t;
+    t.ui().printerAccepted = true;
+    bool drawn = false;
+    EXPECT_EQ(printjob::print(t.ui(), nullptr,
+                              [&](DrawSurface&) {
+                                  drawn = true;
+                                  return 1;
+                              }),
+              0);
+    EXPECT_FALSE(drawn);
+    EXPECT_EQ(t.ui().messages(), QStringList{printer::missingText()});
+}
