@@ -221,37 +221,38 @@ int render(SheetControl& ss, Printer& printer) {
     return number;
 }
 
-bool PrintSheet(SheetControl& ss, bool showDialog) {
+namespace {
+
+// A printer set up for the active sheet's page; nullptr, with the reason
+// told, when the sheet is empty or there is no printer to be had.
+std::unique_ptr<Printer> sheetPrinter(SheetControl& ss) {
     const Worksheet& ws = ss.book().sheet(ss.activeSheet());
     if (!ws.printArea && !ws.printedRange()) {
         ss.tell(QStringLiteral("Il foglio è vuoto: non c'è niente da stampare."));
-        return false;
+        return nullptr;
     }
-    const std::unique_ptr<Printer> printer = printer::make();
+    std::unique_ptr<Printer> printer = printer::make();
     if (!printer) {
         ss.tell(printer::missingText());
-        return false;
+        return nullptr;
     }
     setUp(printer->device(), ws);
-    if (showDialog && !ss.ui().printerDialog(printer.get()))
+    return printer;
+}
+
+} // namespace
+
+bool PrintSheet(SheetControl& ss, bool showDialog) {
+    const std::unique_ptr<Printer> printer = sheetPrinter(ss);
+    if (!printer || (showDialog && !ss.ui().printerDialog(printer.get())))
         return false;
     return render(ss, *printer) > 0;
 }
 
 void ShowPrintPreview(SheetControl& ss) {
-    const Worksheet& ws = ss.book().sheet(ss.activeSheet());
-    if (!ws.printArea && !ws.printedRange()) {
-        ss.tell(QStringLiteral("Il foglio è vuoto: non c'è niente da stampare."));
-        return;
-    }
-    const std::unique_ptr<Printer> printer = printer::make();
-    if (!printer) {
-        ss.tell(printer::missingText());
-        return;
-    }
-    setUp(printer->device(), ws);
-    printer->preview(ss.window(), QStringLiteral("Anteprima di Stampa"),
-                     QStringLiteral("sheetPreview"), [&ss](Printer& p) { render(ss, p); });
+    if (const std::unique_ptr<Printer> printer = sheetPrinter(ss))
+        printer->preview(ss.window(), QStringLiteral("Anteprima di Stampa"),
+                         QStringLiteral("sheetPreview"), [&ss](Printer& p) { render(ss, p); });
 }
 
 } // namespace sheetprint
