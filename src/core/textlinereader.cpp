@@ -12,6 +12,12 @@
 #ifdef __SSE2__
 #include <immintrin.h>
 #endif
+// The C library's header is C: only GCC takes its _Bool in C++.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&                             \
+    __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define VERIFEX_LIBC_CPU_FEATURES 1
+#endif
 
 namespace {
 
@@ -65,9 +71,16 @@ __attribute__((target("avx2"))) quint64 lineEndsWide(const char* data, qsizetype
 
 quint64 (*const TextLineReader::s_lineEnds)(const char*, qsizetype) = [] {
 #if defined(__x86_64__) && defined(__GNUC__)
+#ifdef VERIFEX_LIBC_CPU_FEATURES
+    // The C library has already asked the processor what it can do; asking it
+    // again here costs a trap to the host on a virtual machine at every start.
+    if (CPU_FEATURE_ACTIVE(AVX2))
+        return &lineEndsWide;
+#else
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
         return &lineEndsWide;
+#endif
 #endif
     return &lineEndsNarrow;
 }();
