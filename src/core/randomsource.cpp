@@ -1,6 +1,7 @@
 #include "core/randomsource.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 
 RandomSource::RandomSource() { seedFromClock(); }
 
@@ -12,7 +13,10 @@ double RandomSource::next() {
 }
 
 void RandomSource::seedFromClock() {
-    m_engine.seed(quint64(QDateTime::currentMSecsSinceEpoch()) ^ quint64(std::random_device{}()));
+    // The system's generator: std::random_device would ask the processor
+    // afresh whether it has a random number instruction at every start.
+    m_engine.seed(quint64(QDateTime::currentMSecsSinceEpoch()) ^
+                  QRandomGenerator::system()->generate64());
 }
 
 double SequenceRandom::next() {
