@@ -54,6 +54,18 @@ struct SharedState {
     // the first load and once a record read from a results file has replaced
     // them.
     QString LoadedBank;
+    // The test the set-up confirmed last, kept so that a test started after
+    // a record read back can be set up again as the teacher asked, never run
+    // on the record's leftovers. bankFile is empty before the first set-up.
+    struct SetUp {
+        QString bankFile;
+        QString testDir;
+        QString testName;
+        QString className;
+        QString exerciseDate;
+        QString countTyped; // the number of questions as typed
+    };
+    SetUp ConfirmedSetUp;
 
     // Parameters: a flag is on when it holds 1 (a checked box).
     qint16 ConfigItem1 = 0;

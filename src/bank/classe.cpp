@@ -218,6 +218,8 @@ void Classe::command1Click() {
             tellKept(file, keptAs);
     }
 
+    s.ConfirmedSetUp = {s.LoadedBank, s.TestDir,      s.TestName,
+                        s.ClassName,  s.ExerciseDate, m_text3->text()};
     s.TestLoaded = NumText::int16(1);
     MainForm* main = m_app.forms().mainForm();
     main->testButton()->setEnabled(true);

@@ -1,6 +1,7 @@
 #include "bank/testsetup.h"
 
 #include "app/sharedstate.h"
+#include "bank/bankloader.h"
 #include "core/numrules.h"
 #include "core/randomsource.h"
 
@@ -95,4 +96,27 @@ void TestSetup::computeMaxScore(SharedState& s) {
     for (int q = 1; q <= s.QuestionCount; ++q)
         sum += s.QuestionWeight[q];
     s.MaxScore = NumText::int32(sum);
+}
+
+bool TestSetup::replacedByRecord(const SharedState& s) {
+    return s.LoadedBank.isEmpty() && !s.ConfirmedSetUp.bankFile.isEmpty();
+}
+
+BankLoadResult TestSetup::again(SharedState& s, RandomSource& random) {
+    const SharedState::SetUp setUp = s.ConfirmedSetUp;
+    random.seedFromClock();
+    BankLoadResult result =
+        BankLoader::loadFile(setUp.bankFile, s, random, {}, BankLoader::Detail::Outcome);
+    if (!result.read())
+        return result;
+    s.LoadedBank = result.path;
+    s.TestDir = setUp.testDir;
+    s.TestName = setUp.testName;
+    s.ClassName = setUp.className;
+    s.ExerciseDate = setUp.exerciseDate;
+    if (s.RandomOrder == 1)
+        reorder(s, random);
+    cut(s, setUp.countTyped);
+    computeMaxScore(s);
+    return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bank/bankloadresult.h"
+
 #include <QString>
 
 class RandomSource;
@@ -22,4 +24,16 @@ public:
 
     // The sum of the weights of questions 1..QuestionCount.
     static void computeMaxScore(SharedState& state);
+
+    // True when the tables no longer hold the confirmed test: a record read
+    // back from a results file has replaced them since the set-up.
+    static bool replacedByRecord(const SharedState& state);
+
+    // Sets the confirmed test up again, as the set-up's confirmation does
+    // after a record read: reseeds, reloads the bank file, draws the order
+    // (random order on), cuts to the number typed and sums the weights, and
+    // puts back the folder, bank, class and date the set-up was given. When
+    // the bank cannot be read the result says so and the tables still hold
+    // the record.
+    static BankLoadResult again(SharedState& state, RandomSource& random);
 };

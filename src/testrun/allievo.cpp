@@ -85,6 +85,12 @@ void Allievo::showResult(const QString& line) {
     m_label4->show();
 }
 
+void Allievo::waitForNextStudent() {
+    m_text2->clear();
+    m_app.state().StudentEntered = NumText::int16(0);
+    m_app.forms().mainForm()->testButton()->setEnabled(false);
+}
+
 void Allievo::text2Change() { m_app.state().StudentName = m_text2->text(); }
 
 void Allievo::command1Click() {

@@ -22,6 +22,9 @@ public:
     void hideResult();
     // Shows the result line, as after a test.
     void showResult(const QString& line);
+    // After a recorded test: the name is cleared and "&Test" waits until the
+    // next student has confirmed a name of their own.
+    void waitForNextStudent();
 
 public slots:
     void text2Change();

@@ -9,6 +9,7 @@
 #include "app/parametri.h"
 #include "app/secretstore.h"
 #include "app/sharedstate.h"
+#include "bank/testsetup.h"
 #include "core/filelookup.h"
 #include "core/numrules.h"
 #include "core/ui.h"
@@ -18,6 +19,7 @@
 #include "testrun/openanswer.h"
 #include "testrun/picture.h"
 #include "testrun/resultsfile.h"
+#include "testrun/resultsstream.h"
 #include "testrun/scoring.h"
 #include "testrun/studentworkbook.h"
 #include "testrun/testform.h"
@@ -380,6 +382,11 @@ void TestRun::finish() {
     m_form.hide();
     m_form.setTestRunning(false);
     showModal(allievo);
+    // A recorded test is done with its student: the next child must not sit
+    // a test, and be recorded, under this name. Without results the name is
+    // kept and "&Test" stays offered, as it always was.
+    if (m_s.WriteResults == 1)
+        allievo->waitForNextStudent();
     MainForm* main = m_app.forms().mainForm();
     main->show();
     main->resultsButton()->setEnabled(true);
@@ -404,9 +411,13 @@ void TestRun::recordResult() {
     m_app.forms().risultati()->Carica_Excel();
     QString error;
     if (!StudentWorkbook::save(m_app.sheet(), m_app.home(), m_s.StudentName, &error))
-        m_app.ui().message(error + QStringLiteral("\nIl risultato è comunque registrato nel file "
-                                                  "dei risultati."),
-                           QString(), Ui::Icon::Warning);
+        m_app.ui().message(
+            error + (written ? QStringLiteral("\nIl risultato è comunque registrato nel file "
+                                              "dei risultati.")
+                             : QStringLiteral("\nAnche il file dei risultati non è stato scritto: "
+                                              "annotare il risultato mostrato nella finestra "
+                                              "dell'allievo.")),
+            QString(), Ui::Icon::Warning);
 }
 
 bool TestRun::isCorrect(int q) const {
@@ -434,6 +445,20 @@ void TestRun::play(const QString& sound) {
 
 namespace Modulo {
 
-void RunTest(App& app) { TestRun(app).run(); }
+void RunTest(App& app) {
+    SharedState& s = app.state();
+    if (TestSetup::replacedByRecord(s)) {
+        // A record read back for review holds another test's questions:
+        // the student sits the test the set-up confirmed, drawn anew.
+        app.results().close();
+        const BankLoadResult loaded = TestSetup::again(s, app.random());
+        if (!loaded.message.isEmpty())
+            app.ui().message(loaded.message, QString(),
+                             loaded.read() ? Ui::Icon::Warning : Ui::Icon::Critical);
+        if (!loaded.read())
+            return;
+    }
+    TestRun(app).run();
+}
 
 } // namespace Modulo

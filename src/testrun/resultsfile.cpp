@@ -378,6 +378,20 @@ ResultsFile::ReadOutcome ResultsFile::LeggeAllievo(ResultsStream& stream, Shared
     state.MaxScore = record.maxScore;
     for (int i = 1; i <= record.questionCount; ++i) {
         const ResultsReader::Question& q = record.questions.at(i - 1);
+        // What the record does not hold is blank, as in a program just
+        // started: the review shows the record alone, never the answers,
+        // order or pictures of a bank loaded before.
+        state.AnswerCount[i] = NumText();
+        state.AnswerText[i] = {};
+        state.QuestionOrder[i] = 0;
+        state.ImageFile[i].clear();
+        state.SoundFile[i].clear();
+        state.QuestionVar[i].clear();
+        state.HintText[i].clear();
+        state.Category[i].clear();
+        state.QuestionNumber[i] = NumText();
+        state.ExpectedAnswer[i].clear();
+        state.ExpectedAnswerOf[i].clear();
         state.QuestionText[i] = q.text;
         state.QuestionWeight[i] = q.weight;
         state.GivenAnswer[i] = q.given;

@@ -103,7 +103,10 @@ public:
     // CorrectCount, Score, Grade, MaxScore, and for each question i of the
     // record QuestionText(i), QuestionWeight(i), GivenAnswer(i),
     // CorrectAnswer(i) and AnswerText(i, GivenAnswer(i)) (not stored when the
-    // given answer is outside 0..10). Other slots keep what they held;
-    // LoadedBank is emptied, so the next set-up loads its bank again.
+    // given answer is outside 0..10). The other slots of those questions are
+    // blanked (no answer count, no other answer texts, order 0), so the
+    // record shows the same in any run; slots past the record keep what they
+    // held. LoadedBank is emptied, so the next set-up, or the next test,
+    // loads its bank again.
     static ReadOutcome LeggeAllievo(ResultsStream& stream, SharedState& state);
 };

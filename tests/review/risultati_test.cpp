@@ -372,6 +372,42 @@ TEST(Risultati, FileRisReopensTheWindowOnTheRecordChosenAndCancelChangesNothing)
     EXPECT_EQ(child<QLineEdit>(r, "Text5")->text(), "Rossi Mario");
 }
 
+TEST(Risultati, ARecordReadBackShowsOnlyWhatTheRecordHoldsInAnyRun) {
+    // The grid and the workbook of the first record of the sample file, with
+    // every answer listed: in a program just started, and after a bank of
+    // four answers a question had been drawn into the tables.
+    auto shown = [](bool bankLoaded) {
+        TestHome t;
+        prepareReading(t);
+        copyStoria(t);
+        SharedState& s = t.app().state();
+        s.ListAllAnswers = NumText::int16(1);
+        s.ListCorrectAnswer = NumText::int16(1);
+        if (bankLoaded) {
+            setUniformTest(s, 20, 4);
+            for (int q = 1; q <= 20; ++q) {
+                s.QuestionOrder[q] = qint16(21 - q);
+                s.ImageFile[q] = QStringLiteral("mappa.bmp");
+            }
+        }
+        s.ResultsFile = NumText::text("STORIA");
+        EXPECT_TRUE(ScelRis::LeggeAllievo(t.app()).recordRead());
+        QList<QStringList> rows;
+        for (const ReviewTable::Row& row : ReviewTable::results(s).rows) {
+            QStringList cells;
+            for (const ReviewTable::Cell& c : row)
+                cells << c.text;
+            rows << cells;
+        }
+        return rows;
+    };
+    const QList<QStringList> fresh = shown(false);
+    ASSERT_EQ(fresh.size(), 5); // two blocks of question and given answer, no answer rows
+    EXPECT_EQ(fresh.at(0).at(4), "Chi scoprì l'America?");
+    EXPECT_EQ(fresh.at(1).at(4), "Colombo");
+    EXPECT_EQ(shown(true), fresh);
+}
+
 TEST(Risultati, ReadingProblemsAreToldAndLeaveTheState) {
     const struct {
         const char* name;

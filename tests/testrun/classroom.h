@@ -9,15 +9,18 @@
 #include "app/parametri.h"
 #include "app/secretstore.h"
 #include "app/sharedstate.h"
+#include "bank/classe.h"
 #include "testhome.h"
 #include "testrun/allievo.h"
 #include "testrun/modulo.h"
 #include "testrun/testform.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <deque>
@@ -113,6 +116,30 @@ public:
         home.write("Reminder.Wav", "RIFF");
     }
 };
+
+// A bank file of n questions "Domanda k", answers "a k", "b k", "c k", the
+// right one 2, weight k.
+inline QByteArray bankFile(int n) {
+    QByteArray out = "DOMANDA\tNUM.RSP\tRSP1\n";
+    for (int k = 1; k <= n; ++k)
+        out += QStringLiteral(
+                   "|\tDomanda %1\t|\t3\t|\ta %1\t|\tb %1\t|\tc %1\t|\t\t|\t\t|\t2\t|\t%1\t|"
+                   "\t\t|\t\t|\t\t|\t\t|\t\t|\t%1\t|\r\n")
+                   .arg(k)
+                   .toUtf8();
+    return out + "|\tFINE\t|\r\n";
+}
+
+// Confirms the set-up of class 3B on bank with count questions, as the
+// teacher does in "Dati Classe".
+inline void setUp(Classroom& room, const QString& bank, const QString& count) {
+    Classe* c = Classe::open(room.app());
+    ASSERT_TRUE(c);
+    c->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("3B"));
+    c->findChild<QComboBox*>(QStringLiteral("Combo1"))->setEditText(bank);
+    c->findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(count);
+    c->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+}
 
 // What the student does at each modal display, in turn: each action either
 // ends the display (the window hides) or opens a window of its own. When the

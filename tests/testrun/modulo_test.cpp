@@ -804,14 +804,16 @@ TEST(RunTest, TheSecondTestOnALoadedBankStartsWithTheBankTexts) {
                          "Parigi\r\n"));
 }
 
-// Reading a record leaves its questions in the state, and "&Test" can run on
-// them: the new record goes to the results file of the record's bank, and a
-// right answer read back as a number is written back as a number.
-TEST(RunTest, ATestSatOnARecordReadGoesToThatRecordsBank) {
+// A record of another bank read back for review leaves the set-up's test in
+// charge: "&Test" asks the set-up's bank again and records in its results
+// file; the file the record came from is left as it was.
+TEST(RunTest, ATestAfterAnotherBanksRecordWasReadGoesToTheSetUpsBank) {
     Classroom room;
     room.options({kWriteResults});
-    room.bank({kChoice, kChoice});
     SharedState& s = room.state();
+    s.WriteResults = 1;
+    room.home.write("TEST/STORIA.XLS", bankFile(2));
+    setUp(room, QStringLiteral("STORIA"), QString());
     const QByteArray earlier = "2A\r\n\r\n101226\r\nGEOGRAFIA\r\n"
                                "Bianchi\r\n 2 \r\n 1 \r\n1\r\n5\r\n 2 \r\n"
                                "Fiume piu lungo?\r\nPo\r\n 1 \r\n 1 \r\n 1 \r\n"
@@ -824,12 +826,14 @@ TEST(RunTest, ATestSatOnARecordReadGoesToThatRecordsBank) {
 
     room.student(QStringLiteral("Verdi"));
     Student student(room);
-    student.then(act::number("1")).then(act::number("2"));
+    student.then(act::number("2")).then(act::number("1"));
     student.sit();
 
-    EXPECT_FALSE(room.home.exists("TEST/STORIA.RST"));
-    EXPECT_EQ(room.home.read("TEST/GEOGRAFIA.RST"),
-              earlier + "Verdi\r\n 2 \r\n 1 \r\n1\r\n5\r\n 2 \r\n"
-                        "Fiume piu lungo?\r\nPo\r\n 1 \r\n 1 \r\n 1 \r\n"
-                        "Monte piu alto?\r\nCervino\r\n 1 \r\n 2 \r\n 3 \r\n");
+    EXPECT_EQ(room.home.read("TEST/GEOGRAFIA.RST"), earlier);
+    const QByteArray storia = room.home.read("TEST/STORIA.RST");
+    EXPECT_TRUE(storia.startsWith("3B\r\n\r\n")) << storia.constData();
+    EXPECT_TRUE(storia.contains("\r\nSTORIA\r\nVerdi\r\n 2 \r\n 1 \r\n")) << storia.constData();
+    EXPECT_TRUE(storia.contains("Domanda 1\r\nb 1\r\n 1 \r\n 2 \r\n2\r\n")) << storia.constData();
+    EXPECT_TRUE(storia.contains("Domanda 2\r\na 2\r\n 1 \r\n 1 \r\n2\r\n")) << storia.constData();
+    EXPECT_EQ(s.TestName, "STORIA");
 }

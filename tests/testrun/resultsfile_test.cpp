@@ -367,7 +367,9 @@ TEST_F(ResultsFileTest, AnswerTextIsStoredUnderTheGivenAnswerOnlyWhenItHasASlot)
     EXPECT_EQ(outcome.record, 1);
     EXPECT_FALSE(outcome.damaged);
     EXPECT_EQ(s->GivenAnswer[1], 15);
-    EXPECT_EQ(s->AnswerText[1][1], "banca");
+    // No slot holds answer 15, and the record holds no other answer: nothing
+    // of the tables before stays beside the record's question.
+    EXPECT_TRUE(s->AnswerText[1][1].isEmpty());
     EXPECT_EQ(s->AnswerText[2][0], "zero");
 }
 
