@@ -1,8 +1,8 @@
 #include "review/resultsworkbook.h"
 
 #include "app/sharedstate.h"
-#include "core/numrules.h"
 #include "review/reviewtable.h"
+#include "sheet/cellvalue.h"
 #include "sheet/sheetcomponent.h"
 #include "sheet/worksheet.h"
 
@@ -43,23 +43,38 @@ QString pageHeading(const SharedState& s) {
 }
 
 int fillSheet(Worksheet& sheet, const SharedState& s, const QLocale& locale) {
-    auto put = [&](int row, int col, const QString& text) {
-        if (!text.isEmpty())
-            SheetComponent::typeInto(sheet, row, col, text, locale);
+    // Texts go in exactly as the student saw them ("007", "1.000" and "1e3"
+    // stay texts); only counts, points, numbers and positions are numbers.
+    auto text = [&](int row, int col, const QString& t) {
+        if (!t.isEmpty())
+            sheet.setValue(row - 1, col - 1, CellValue::ofText(t));
     };
-    auto number = [&](double v) { return numrules::plainNumber(v, locale); };
+    auto number = [&](int row, int col, double v) {
+        sheet.setValue(row - 1, col - 1, CellValue::ofNumber(v));
+    };
+    // A value of the state in a numeric column: a number, or a text that
+    // reads as one (a bank gives right answers as texts), as a number; any
+    // other text as itself.
+    auto value = [&](int row, int col, const NumText& v) {
+        if (v.isEmpty())
+            return;
+        if (v.readsAsNumber())
+            number(row, col, v.toDouble());
+        else
+            text(row, col, v.toText());
+    };
 
     for (int c = 0; c < 7; ++c)
         sheet.setColumnWidth(c, kWidths[c]);
 
-    put(1, 5, QStringLiteral("Voto ") + ReviewTable::valueText(s.Grade, locale));
+    text(1, 5, QStringLiteral("Voto ") + ReviewTable::valueText(s.Grade, locale));
     const ReviewTable grid = ReviewTable::results(s, locale);
     for (int c = 0; c < grid.headings.size(); ++c)
-        put(2, c + 1, grid.headings.at(c));
-    put(3, 1, number(s.QuestionCount));
-    put(3, 3, number(s.CorrectCount));
-    put(3, 4, ReviewTable::valueText(s.Score, locale));
-    put(3, 6, ReviewTable::valueText(s.MaxScore, locale));
+        text(2, c + 1, grid.headings.at(c));
+    number(3, 1, s.QuestionCount);
+    number(3, 3, s.CorrectCount);
+    value(3, 4, s.Score);
+    value(3, 6, s.MaxScore);
 
     sheet.pageHeader = pageHeading(s);
 
@@ -68,31 +83,30 @@ int fillSheet(Worksheet& sheet, const SharedState& s, const QLocale& locale) {
     int r = 4;
     const int count = ReviewTable::questionCount(s);
     for (int q = 1; q <= count; ++q) {
-        const QString weight = number(s.QuestionWeight[q]);
         const int answers = ReviewTable::listedAnswerCount(s, q);
         ++r;
-        put(r, 1, number(q));
+        number(r, 1, q);
         if (!allAnswers && !s.AnswerCount[q].isEmpty()) // a record read back has no count
-            put(r, 2, number(answers));
-        put(r, 5, s.QuestionText[q]);
-        put(r, 6, weight);
-        put(r, 7, number(s.QuestionOrder[q]));
+            number(r, 2, answers);
+        text(r, 5, s.QuestionText[q]);
+        number(r, 6, s.QuestionWeight[q]);
+        number(r, 7, s.QuestionOrder[q]);
         if (allAnswers) {
             for (int i = 1; i <= answers; ++i) {
                 ++r;
-                put(r, 2, QString::number(i) + u')');
-                put(r, 5, ReviewTable::answerText(s, q, i));
+                text(r, 2, QString::number(i) + u')');
+                text(r, 5, ReviewTable::answerText(s, q, i));
             }
         }
         ++r;
         const qint16 given = s.GivenAnswer[q];
         if (correctAnswer)
-            put(r, 2, ReviewTable::valueText(ReviewTable::shownCorrectAnswer(s, q), locale));
+            value(r, 2, ReviewTable::shownCorrectAnswer(s, q));
         if (given != 0)
-            put(r, 3, number(given));
+            number(r, 3, given);
         if (ReviewTable::answeredCorrectly(s, q))
-            put(r, 4, weight);
-        put(r, 5, ReviewTable::answerText(s, q, given));
+            number(r, 4, s.QuestionWeight[q]);
+        text(r, 5, ReviewTable::answerText(s, q, given));
         ++r; // the empty row
     }
     const int last = r - 1;

@@ -12,8 +12,9 @@ struct SharedState;
 // question (question, the answers when all are listed, the given answer, an
 // empty row), with the widths, the page heading and the print area that make
 // it fit a portrait page. It follows the results window's rules (ReviewTable)
-// so the sheet and the grid always agree. Every value goes in as typed text,
-// so numbers become number cells a teacher can add up.
+// so the sheet and the grid always agree. Counts, points, answer numbers and
+// positions are number cells a teacher can add up; the texts the student saw
+// (questions, answers) stay texts exactly as written, whatever they look like.
 namespace ResultsWorkbook {
 
 // Fills the sheet, which is expected empty. Returns the last row written

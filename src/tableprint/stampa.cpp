@@ -14,6 +14,7 @@
 #include "tableprint/printpreview.h"
 #include "tableprint/recordingsurface.h"
 #include "tableprint/tableprinterror.h"
+#include "testrun/studentworkbook.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -58,17 +59,6 @@ QLabel* titleLabel(QWidget* parent, const char* name, const QString& text) {
     f.setUnderline(true);
     l->setFont(f);
     return l;
-}
-
-// A name typed by the teacher as a file name that stays in its folder.
-QString safeFileName(const QString& name) {
-    QString n = name.trimmed();
-    for (QChar& ch : n)
-        if (ch == u'/' || ch == u'\\' || ch.unicode() < 32)
-            ch = u'_';
-    while (n.startsWith(u'.'))
-        n.remove(0, 1);
-    return n.isEmpty() ? QStringLiteral("Risultati") : n;
 }
 
 } // namespace
@@ -222,7 +212,8 @@ QString Stampa::suggestedPdf() const {
     QString dir = m_app.home() + QStringLiteral("TEST/RIS/");
     if (!QFileInfo(dir).isDir())
         dir = m_app.home();
-    return dir + safeFileName(m_header.student) + QStringLiteral(".pdf");
+    // Named as the student's workbook beside it.
+    return dir + StudentWorkbook::fileName(m_header.student) + QStringLiteral(".pdf");
 }
 
 void Stampa::cmdPrintClick() {

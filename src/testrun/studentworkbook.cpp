@@ -2,6 +2,7 @@
 
 #include "sheet/sheetcomponent.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -17,17 +18,34 @@ QString fileName(const QString& student) {
     }
     while (name.contains(QStringLiteral("..")))
         name.replace(QStringLiteral(".."), QStringLiteral("_"));
-    name = name.left(kMaxName);
     // Windows drops blanks and dots at the end; a dot at the start hides the file.
-    while (!name.isEmpty() && (name.back() == u'.' || name.back().isSpace()))
-        name.chop(1);
-    while (!name.isEmpty() && name.front().isSpace())
-        name.remove(0, 1);
+    auto trimEnds = [](QString& n) {
+        while (!n.isEmpty() && (n.back() == u'.' || n.back().isSpace()))
+            n.chop(1);
+        while (!n.isEmpty() && n.front().isSpace())
+            n.remove(0, 1);
+    };
+    trimEnds(name);
     if (name.startsWith(u'.'))
         name[0] = u'_';
     if (name.isEmpty())
-        name = QStringLiteral("Allievo senza nome");
-    return name;
+        return QStringLiteral("Allievo senza nome");
+
+    // The name as typed, less what the file system drops anyway: when making
+    // it a file name changed more than that, another name may have become the
+    // same file name ("Rossi/Mario" and "Rossi_Mario"). Such a name gets a
+    // mark of its own, the same every time, so a second test of the same
+    // student still replaces its workbook and never another student's.
+    QString typed = student;
+    trimEnds(typed);
+    if (name == typed && name.size() <= kMaxName)
+        return name;
+    const QByteArray hash =
+        QCryptographicHash::hash(typed.toUtf8(), QCryptographicHash::Sha1).toHex().left(6);
+    const QString mark = QStringLiteral(" (%1)").arg(QString::fromLatin1(hash));
+    name = name.left(kMaxName - mark.size());
+    trimEnds(name);
+    return name + mark;
 }
 
 QString path(const QString& home, const QString& student) {

@@ -14,8 +14,11 @@ constexpr int kMaxName = 100;
 
 // The student's name as a file name: "/", "\", "..", control characters and
 // the characters Windows forbids become "_", a leading "." too (it would
-// hide the file), blanks and dots at the ends go, the length is capped; an
-// empty result becomes "Allievo senza nome".
+// hide the file), blanks and dots at the ends go; an empty result becomes
+// "Allievo senza nome". A name changed by more than its ends, or longer than
+// kMaxName, ends with " (" + six hex digits of its hash + ")", so two names
+// never share a file; the whole stays within kMaxName characters. Every file
+// named after a student (workbook, printout) takes this name.
 QString fileName(const QString& student);
 
 // home (ending with "/") + "TEST/RIS/" + fileName(student) + ".xls".

@@ -1,6 +1,8 @@
 #include "classroom.h"
 
 #include "app/mainform.h"
+#include "review/risultati.h"
+#include "review/scelris.h"
 #include "sheet/xlsreader.h"
 #include "testrun/resultsfile.h"
 #include "testrun/resultsstream.h"
@@ -8,6 +10,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
 
 namespace {
 
@@ -32,29 +37,59 @@ QString cell(const Workbook& book, int row, int col) {
                                                     : c->value.text;
 }
 
+// The lines of the last record of a results file: name, counts, then five
+// lines a question.
+QStringList lastRecord(const QByteArray& file, const QString& student) {
+    const QStringList lines = QString::fromUtf8(file).split(QStringLiteral("\r\n"));
+    const qsizetype at = lines.lastIndexOf(student);
+    return at < 0 ? QStringList() : lines.mid(at);
+}
+
 } // namespace
 
-TEST(StudentWorkbook, FileNamesStayInsideTheFolder) {
+TEST(StudentWorkbook, FileNamesStayInsideTheFolderAndNeverMeetAnotherStudents) {
+    // Names that are file names already, or differ from one only by blanks
+    // and dots at the ends, are kept as they are.
     const struct {
         const char* typed;
         const char* file;
-    } cases[] = {
-        {"Rossi Mario", "Rossi Mario"},
-        {"../Rossi", "__Rossi"},
-        {"..\\..\\Rossi", "____Rossi"},
-        {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
-        {"Bianchi\tAnna\n", "Bianchi_Anna_"},
-        {".hidden", "_hidden"},
-        {"  Verdi. . ", "Verdi"},
-        {"", "Allievo senza nome"},
-        {"   ", "Allievo senza nome"},
-        {"..", "_"},
-        {"Perché Zoë", "Perché Zoë"},
+    } kept[] = {
+        {"Rossi Mario", "Rossi Mario"}, {"  Verdi. . ", "Verdi"},
+        {"", "Allievo senza nome"},     {"   ", "Allievo senza nome"},
+        {"Perché Zoë", "Perché Zoë"},   {"Rossi_Mario", "Rossi_Mario"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : kept)
         EXPECT_EQ(StudentWorkbook::fileName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.file))
             << c.typed;
-    EXPECT_EQ(StudentWorkbook::fileName(QString(500, u'x')).size(), StudentWorkbook::kMaxName);
+
+    // Any other change makes the name safe and marks it as its own.
+    const struct {
+        const char* typed;
+        const char* start;
+    } changed[] = {
+        {"../Rossi", "__Rossi ("},
+        {"..\\..\\Rossi", "____Rossi ("},
+        {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j ("},
+        {"Bianchi\tAnna\n", "Bianchi_Anna_ ("},
+        {".hidden", "_hidden ("},
+        {"..", "_ ("},
+        {"Rossi/Mario", "Rossi_Mario ("},
+        {"__x_Zoë \"D&A\"", "__x_Zoë _D&A_ ("},
+    };
+    QSet<QString> names;
+    for (const auto& c : changed) {
+        const QString name = StudentWorkbook::fileName(QString::fromUtf8(c.typed));
+        EXPECT_TRUE(name.startsWith(QString::fromUtf8(c.start))) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(u')')) << name.toStdString();
+        EXPECT_EQ(StudentWorkbook::fileName(QString::fromUtf8(c.typed)), name); // always the same
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), std::size(changed));
+    EXPECT_NE(StudentWorkbook::fileName("Rossi/Mario"), StudentWorkbook::fileName("Rossi\\Mario"));
+
+    const QString longName = StudentWorkbook::fileName(QString(500, u'x'));
+    EXPECT_EQ(longName.size(), StudentWorkbook::kMaxName);
+    EXPECT_NE(longName, StudentWorkbook::fileName(QString(499, u'x')));
     const QString p =
         StudentWorkbook::path(QStringLiteral("/home/prof/"), QStringLiteral("../../x"));
     EXPECT_EQ(QFileInfo(p).absolutePath(), QStringLiteral("/home/prof/TEST/RIS"));
@@ -98,7 +133,11 @@ TEST(Recording, ANameThatClimbsOutStaysInsideTheFolder) {
     room.options({kWriteResults});
     room.bank({kChoice});
     sit(room, QStringLiteral("../Rossi"), {"2"});
-    EXPECT_TRUE(room.home.exists("TEST/RIS/__Rossi.xls"));
+    const QStringList saved = QDir(room.home.path("TEST/RIS")).entryList(QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved.first().startsWith("__Rossi (")) << saved.first().toStdString();
+    EXPECT_EQ(room.home.path("TEST/RIS/") + saved.first(),
+              StudentWorkbook::path(room.home.home(), QStringLiteral("../Rossi")));
     EXPECT_EQ(QDir(room.home.path("TEST")).entryList({QStringLiteral("*.xls")}, QDir::Files).size(),
               0);
     EXPECT_FALSE(QFileInfo::exists(room.home.path("Rossi.xls")));
@@ -148,4 +187,112 @@ TEST(Recording, WithoutResultsToFileNoWorkbookIsWritten) {
     room.bank({kChoice});
     sit(room, QStringLiteral("Rossi"), {"2"});
     EXPECT_FALSE(room.home.exists("TEST/RIS"));
+}
+
+TEST(Recording, ATestAfterARecordReadBackRunsTheTestTheSetUpConfirmed) {
+    Classroom room;
+    room.options({kWriteResults});
+    room.state().WriteResults = 1;
+    room.home.write("TEST/STORIA.XLS", bankFile(4));
+    setUp(room, QStringLiteral("STORIA"), QStringLiteral("2"));
+    ASSERT_EQ(room.state().QuestionCount, 2);
+    sit(room, QStringLiteral("Rossi Mario"), {"1", "1"});
+
+    // A new set-up of three questions keeps the first results aside; the
+    // teacher reads that record back for review.
+    setUp(room, QStringLiteral("STORIA"), QStringLiteral("3"));
+    const QStringList kept =
+        QDir(room.home.path("TEST")).entryList({QStringLiteral("STORIA_*.RST")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    room.state().ResultsFile = NumText::text(kept.first().chopped(4));
+    ASSERT_TRUE(ScelRis::LeggeAllievo(room.app()).recordRead());
+    ASSERT_EQ(room.state().QuestionCount, 2);
+
+    // The next student sits the three questions of the bank, each with its
+    // own answers, and the record goes to the current results file.
+    sit(room, QStringLiteral("Bianchi Anna"), {"2", "2", "2"});
+    const QStringList record =
+        lastRecord(room.home.read("TEST/STORIA.RST"), QStringLiteral("Bianchi Anna"));
+    ASSERT_EQ(record.size(), 6 + 5 * 3 + 1) << record.join(u'|').toStdString();
+    EXPECT_EQ(record.at(1), " 3 ");
+    EXPECT_EQ(record.at(2), " 3 "); // every answer right
+    for (int q = 0; q < 3; ++q) {
+        const QString text = record.at(6 + 5 * q);
+        EXPECT_EQ(record.at(7 + 5 * q), QStringLiteral("b ") + text.mid(8)) << text.toStdString();
+    }
+    EXPECT_TRUE(room.state().MaxScore.equals(3)); // without weights, one each
+    EXPECT_EQ(room.state().ClassName, "3B");
+    EXPECT_FALSE(room.home.read("TEST/" + kept.first()).contains("Bianchi Anna"));
+}
+
+TEST(Recording, AfterARecordedTestTheNextStudentMustGiveAName) {
+    for (const bool write : {true, false}) {
+        Classroom room;
+        room.options(write ? std::vector<int>{kWriteResults} : std::vector<int>{});
+        room.bank({kChoice});
+        sit(room, QStringLiteral("Rossi Mario"), {"2"});
+        MainForm* main = room.app().forms().mainForm();
+        if (write) {
+            // Recorded: the name is gone and "&Test" waits for the next one.
+            EXPECT_FALSE(main->testButton()->isEnabled());
+            EXPECT_TRUE(room.allievo()->text2()->text().isEmpty());
+            room.student(QStringLiteral("Bianchi Anna"));
+            EXPECT_TRUE(main->testButton()->isEnabled());
+        } else {
+            // Nothing recorded: as always, the name stays and "&Test" with it.
+            EXPECT_TRUE(main->testButton()->isEnabled());
+            EXPECT_EQ(room.allievo()->text2()->text(), "Rossi Mario");
+        }
+    }
+}
+
+TEST(Recording, TextsTheStudentSawStayTextsInTheWorkbook) {
+    Classroom room;
+    room.options({kWriteResults});
+    const Question numberLike{
+        QStringLiteral("0.75"),
+        {QStringLiteral("007"), QStringLiteral("1.000"), QStringLiteral("1e3")},
+        QStringLiteral("2"),
+        2};
+    room.bank({numberLike, numberLike, numberLike});
+    sit(room, QStringLiteral("Rossi"), {"1", "2", "3"});
+
+    QString error;
+    const auto book = XlsReader::read(room.home.path("TEST/RIS/Rossi.xls"), &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    auto at = [&](int row, int col) { return book->sheet(0).cell(row - 1, col - 1)->value; };
+    const struct {
+        int row, col;
+        CellValue::Type type;
+        const char* shown;
+    } cases[] = {
+        {5, 5, CellValue::Type::Text, "0.75"},  {6, 5, CellValue::Type::Text, "007"},
+        {9, 5, CellValue::Type::Text, "1.000"}, {12, 5, CellValue::Type::Text, "1e3"},
+        {3, 1, CellValue::Type::Number, "3"},   {3, 3, CellValue::Type::Number, "1"},
+        {5, 1, CellValue::Type::Number, "1"},   {5, 6, CellValue::Type::Number, "2"},
+        {9, 3, CellValue::Type::Number, "2"},   {9, 4, CellValue::Type::Number, "2"},
+        {3, 6, CellValue::Type::Number, "6"},
+    };
+    for (const auto& c : cases) {
+        const CellValue v = at(c.row, c.col);
+        EXPECT_EQ(v.type, c.type) << c.row << "," << c.col;
+        EXPECT_EQ(v.isNumber() ? QString::number(v.number) : v.text, QString::fromUtf8(c.shown))
+            << c.row << "," << c.col;
+    }
+}
+
+TEST(Recording, AnUnwrittenRecordIsNeverCalledRegistered) {
+    Classroom room;
+    room.options({kWriteResults});
+    room.bank({kChoice});
+    // Folders where both files should go: neither can be written.
+    QDir().mkpath(room.home.path("TEST/STORIA.RST"));
+    QDir().mkpath(room.home.path("TEST/RIS/Rossi.xls"));
+    sit(room, QStringLiteral("Rossi"), {"2"});
+    const QStringList said = room.ui().messages();
+    ASSERT_FALSE(said.isEmpty());
+    for (const QString& m : said)
+        EXPECT_FALSE(m.contains(QStringLiteral("comunque registrato"))) << m.toStdString();
+    EXPECT_TRUE(said.last().contains(QStringLiteral("annotare il risultato")))
+        << said.last().toStdString();
 }
