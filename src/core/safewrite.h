@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files a teacher relies on (printouts, workbooks) are replaced whole or not
+// at all: the new contents go to a temporary file in the same folder, every
+// write and the close are checked, and only then is it renamed over the old
+// file and the folder synced. A full disk or a failed write leaves the
+// earlier file as it was.
+namespace safewrite {
+
+// True when a and b name one file: the same file after links (also hard
+// links), or the same name ignoring case in the same folder, since the
+// program looks its files up ignoring case.
+bool sameFile(const QString& a, const QString& b);
+
+// Replaces path with bytes. A symbolic link at path is replaced by the file,
+// never written through; anything there that is not a plain file (a folder, a
+// device) is refused. An earlier file keeps its permissions. False with the
+// reason, in Italian, in *why.
+bool write(const QString& path, const QByteArray& bytes, QString* why = nullptr);
+
+} // namespace safewrite
