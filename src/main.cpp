@@ -119,10 +119,14 @@ int main(int argc, char* argv[]) {
 
     if (ClassReportCommand::requested(parser))
         return ClassReportCommand::run(parser, argc, argv);
-    if (const auto status = PrintResultsCommand::runIfAsked(parser, argc, argv))
+    // The printout and the export list what the program folder's parameters
+    // ask the results window to list; they only read that folder.
+    const QString parametersHome =
+        programfolder::locate(parser.value(o.home), qEnvironmentVariable("VERIFEX_HOME"));
+    if (const auto status = PrintResultsCommand::runIfAsked(parser, parametersHome, argc, argv))
         return *status;
     if (ExportResultsCommand::requested(parser))
-        return ExportResultsCommand::run(parser, argc, argv);
+        return ExportResultsCommand::run(parser, parametersHome, argc, argv);
 
     if (parser.isSet(o.dumpResults)) {
         QCoreApplication core(argc, argv);

@@ -41,17 +41,21 @@ bool seedFromSamples(const QString& home, const QString& samples) {
     return copyTree(from, QDir(home));
 }
 
-QString resolve(const QString& homeOption, const QString& envValue) {
+QString locate(const QString& homeOption, const QString& envValue) {
     QString dir = homeOption;
     if (dir.isEmpty())
         dir = envValue;
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
               QStringLiteral("/verifex");
-    dir = QDir::cleanPath(QDir(dir).absolutePath());
+    return withSlash(QDir::cleanPath(QDir(dir).absolutePath()));
+}
+
+QString resolve(const QString& homeOption, const QString& envValue) {
+    const QString dir = locate(homeOption, envValue);
     if (!QDir().mkpath(dir))
         return QString();
-    return withSlash(dir);
+    return dir;
 }
 
 } // namespace programfolder

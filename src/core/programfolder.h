@@ -9,6 +9,8 @@ namespace programfolder {
 // not empty), else the per-user data folder. Created when missing. Always
 // absolute and ending with "/"; empty when it cannot be created.
 QString resolve(const QString& homeOption, const QString& envValue);
+// The same folder, left as it is: for the commands that only read from it.
+QString locate(const QString& homeOption, const QString& envValue);
 
 // A program folder that has no TEST folder yet gets a copy of the sample
 // folder (files already there are kept). True when it was seeded; false

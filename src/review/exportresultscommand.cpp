@@ -2,6 +2,8 @@
 
 #include "app/sharedstate.h"
 #include "core/numrules.h"
+#include "core/safewrite.h"
+#include "review/recordstate.h"
 #include "review/resultsworkbook.h"
 #include "review/reviewtable.h"
 #include "sheet/sheetcomponent.h"
@@ -33,31 +35,6 @@ QString sheetName(const QString& student, const Workbook& book) {
     return name;
 }
 
-void applyRecord(SharedState& s, const ResultsReader::Header& h, const ResultsReader::Record& r) {
-    s.ClassName = h.className;
-    s.ExerciseDate = h.exerciseDate;
-    s.TestName = h.testName;
-    s.StudentName = r.student;
-    s.QuestionCount = qint16(std::min<qsizetype>(r.questions.size(), SharedState::kMaxQuestions));
-    s.CorrectCount = r.correctCount;
-    s.Score = r.score;
-    s.Grade = r.grade;
-    s.MaxScore = r.maxScore;
-    for (int i = 1; i <= s.QuestionCount; ++i) {
-        const ResultsReader::Question& q = r.questions.at(i - 1);
-        s.QuestionText[i] = q.text;
-        s.QuestionWeight[i] = q.weight;
-        s.GivenAnswer[i] = q.given;
-        s.CorrectAnswer[i] = q.correct;
-        s.AnswerCount[i] = NumText();
-        s.QuestionOrder[i] = 0;
-        for (auto& a : s.AnswerText[i])
-            a.clear();
-        if (q.given >= 0 && q.given < SharedState::kAnswerSlots)
-            s.AnswerText[i][q.given] = q.answerText;
-    }
-}
-
 } // namespace
 
 void ExportResultsCommand::addOptions(QCommandLineParser& parser) {
@@ -75,7 +52,8 @@ bool ExportResultsCommand::requested(const QCommandLineParser& parser) {
     return parser.isSet(kOption);
 }
 
-int ExportResultsCommand::run(const QCommandLineParser& parser, int& argc, char** argv) {
+int ExportResultsCommand::run(const QCommandLineParser& parser, const QString& home, int& argc,
+                              char** argv) {
     QCoreApplication core(argc, argv);
     QTextStream err(stderr);
     const QStringList rest = parser.positionalArguments();
@@ -85,10 +63,16 @@ int ExportResultsCommand::run(const QCommandLineParser& parser, int& argc, char*
             << Qt::endl;
         return kUnreadable;
     }
-    return write(parser.value(kOption), rest.first(), err);
+    return write(parser.value(kOption), rest.first(), home, err);
 }
 
-int ExportResultsCommand::write(const QString& in, const QString& out, QTextStream& err) {
+int ExportResultsCommand::write(const QString& in, const QString& out, const QString& home,
+                                QTextStream& err) {
+    if (safewrite::sameFile(in, out)) {
+        err << "verifex: la cartella di lavoro " << out
+            << " è il file dei risultati stesso: scegliere un altro nome" << Qt::endl;
+        return kUnreadable;
+    }
     auto reader = ResultsReader::fromFile(in);
     if (!reader) {
         err << "verifex: impossibile leggere il file dei risultati " << in << Qt::endl;
@@ -121,7 +105,8 @@ int ExportResultsCommand::write(const QString& in, const QString& out, QTextStre
 
     // The state is large; one on the heap serves every record in turn.
     auto state = std::make_unique<SharedState>();
-    state->ListCorrectAnswer = NumText::int16(1); // the record has it: show it to the teacher
+    // Listed as the results window lists them, by the program folder's parameters.
+    recordstate::readListSettings(home, *state);
     int row = 1;
     bool damaged = false;
     for (;;) {
@@ -134,12 +119,15 @@ int ExportResultsCommand::write(const QString& in, const QString& out, QTextStre
             damaged = true;
             break;
         }
-        if (book.sheetCount() >= 255) {
-            err << "verifex: " << in << ": più di 254 risultati, esportati i primi 254" << Qt::endl;
-            damaged = true;
-            break;
+        // One row each on "Classe": a file the sheet cannot hold is not cut
+        // short without a word, it is not written at all.
+        if (row >= kMaxRecords + 1) {
+            err << "verifex: " << in << ": più di " << kMaxRecords
+                << " risultati, troppi per una cartella di lavoro: nulla è stato scritto"
+                << Qt::endl;
+            return kUnreadable;
         }
-        applyRecord(*state, header, record);
+        recordstate::apply(header, record, *state);
         ++row;
         const QStringList cells = {record.student,
                                    header.className,
@@ -158,8 +146,9 @@ int ExportResultsCommand::write(const QString& in, const QString& out, QTextStre
     }
     classeSheet().printArea = CellRange{0, 0, row - 1, 6};
 
+    // Only a whole workbook replaces an earlier file of that name.
     QString why;
-    if (!XlsWriter(book).write(out, &why)) {
+    if (!safewrite::write(out, XlsWriter(book).toBytes(), &why)) {
         err << "verifex: impossibile scrivere " << out << ": " << why << Qt::endl;
         return kUnreadable;
     }

@@ -1,18 +1,18 @@
 #include "tableprint/printresultscommand.h"
 
 #include "app/sharedstate.h"
+#include "core/safewrite.h"
+#include "review/recordstate.h"
 #include "review/reviewtable.h"
 #include "tableprint/clstableprint.h"
 #include "tableprint/gridtable.h"
 #include "tableprint/paintersurface.h"
 #include "tableprint/resultsprint.h"
 #include "tableprint/tableprinterror.h"
-#include "testrun/resultsfile.h"
 #include "testrun/resultsreader.h"
-#include "testrun/resultsstream.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -24,29 +24,6 @@ namespace {
 const QString kPrint = QStringLiteral("print-results");
 const QString kPdf = QStringLiteral("pdf");
 const QString kRecord = QStringLiteral("record");
-
-// The whole records of the file, counted as the results window reads them.
-struct Count {
-    bool readable = false;
-    int records = 0;
-    QString problem;
-};
-
-Count countRecords(const QString& path) {
-    Count c;
-    auto reader = ResultsReader::fromFile(path);
-    if (!reader)
-        return c;
-    c.readable = true;
-    ResultsReader::Header header;
-    ResultsReader::Record record;
-    if (reader->readHeader(header))
-        while (reader->next(record) == ResultsReader::Next::Record) {
-        }
-    c.records = reader->recordsRead();
-    c.problem = reader->problem();
-    return c;
-}
 
 } // namespace
 
@@ -69,8 +46,8 @@ QList<QCommandLineOption> PrintResultsCommand::options() {
     };
 }
 
-std::optional<int> PrintResultsCommand::runIfAsked(const QCommandLineParser& parser, int& argc,
-                                                   char** argv) {
+std::optional<int> PrintResultsCommand::runIfAsked(const QCommandLineParser& parser,
+                                                   const QString& home, int& argc, char** argv) {
     if (!parser.isSet(kPrint))
         return std::nullopt;
     QTextStream out(stdout);
@@ -98,38 +75,30 @@ std::optional<int> PrintResultsCommand::runIfAsked(const QCommandLineParser& par
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    return run(parser.value(kPrint), parser.value(kPdf), record, out, err);
+    return run(parser.value(kPrint), parser.value(kPdf), record, home, out, err);
 }
 
 int PrintResultsCommand::run(const QString& resultsPath, const QString& pdfPath, int record,
-                             QTextStream& out, QTextStream& err) {
-    const QFileInfo info(resultsPath);
-    const Count count = countRecords(resultsPath);
-    if (!count.readable) {
-        err << "verifex: impossibile leggere il file dei risultati " << resultsPath << Qt::endl;
+                             const QString& home, QTextStream& out, QTextStream& err) {
+    if (safewrite::sameFile(resultsPath, pdfPath)) {
+        err << "verifex: il file PDF " << pdfPath
+            << " è il file dei risultati stesso: scegliere un altro nome" << Qt::endl;
         return kFailed;
     }
-    if (count.records == 0) {
-        err << "verifex: nessun risultato completo nel file " << resultsPath;
-        if (!count.problem.isEmpty())
-            err << " (" << count.problem << ")";
+    // The file named is read, whatever its name ends with.
+    QString problem;
+    auto reader = ResultsReader::fromFile(resultsPath, ResultsReader::Mode::Lenient, &problem);
+    if (!reader) {
+        err << "verifex: impossibile leggere il file dei risultati " << resultsPath;
+        if (!problem.isEmpty())
+            err << " (" << problem << ")";
         err << Qt::endl;
         return kFailed;
     }
-    if (record > count.records) {
-        err << "verifex: il file " << resultsPath << " ha " << count.records
-            << (count.records == 1 ? " risultato" : " risultati") << ", non il " << record
-            << Qt::endl;
-        return kFailed;
-    }
-    QList<int> records;
-    if (record < 0)
-        for (int i = 1; i <= count.records; ++i)
-            records << i;
-    else
-        records << (record == 0 ? count.records : record);
 
-    QPdfWriter writer(pdfPath);
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
     writer.setResolution(1200);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageOrientation(QPageLayout::Portrait);
@@ -137,56 +106,87 @@ int PrintResultsCommand::run(const QString& resultsPath, const QString& pdfPath,
     writer.setCreator(QStringLiteral("Verifex"));
     QPainter painter;
     if (!painter.begin(&writer)) {
-        err << "verifex: impossibile scrivere il file PDF " << pdfPath << Qt::endl;
+        err << "verifex: impossibile preparare il file PDF " << pdfPath << Qt::endl;
         return kFailed;
     }
     PainterSurface surface(painter, writer);
 
-    // The file is read as the results window reads it: by its folder and
-    // its bank name, a record at a time into a state of its own.
-    const QString dir = info.absolutePath() + u'/';
-    QString name = info.fileName();
-    if (name.endsWith(QLatin1String(".rst"), Qt::CaseInsensitive))
-        name.chop(4);
+    // Each record in a state of its own, as the results window shows it
+    // after reading that record, with the program folder's listing settings.
+    auto state = std::make_unique<SharedState>();
+    recordstate::readListSettings(home, *state);
+    ResultsReader::Header header;
     int pages = 0;
-    // One stream for all: each record is read on from the one before.
-    ResultsStream stream;
+    int printed = 0;
+    auto print = [&](const ResultsReader::Record& r) {
+        recordstate::apply(header, r, *state);
+        if (printed > 0)
+            surface.newPage();
+        const GridTable grid =
+            GridTable::fromReviewTable(ReviewTable::results(*state), ResultsPrint::gridFont());
+        clsTablePrint table;
+        pages += ResultsPrint::draw(table, ResultsPrint::fillGrid(grid),
+                                    ResultsPrint::Header::of(*state), surface, false);
+        ++printed;
+        out << ResultsPrint::Header::of(*state).summary() << Qt::endl;
+    };
+
+    bool damaged = false;
     try {
-        for (int i = 0; i < records.size(); ++i) {
-            auto state = std::make_unique<SharedState>();
-            state->TestDir = dir;
-            state->WriteResults = 1;
-            state->ResultsFile = NumText::text(name);
-            state->ResultIndex = NumText::int32(records[i]);
-            const auto outcome = ResultsFile::LeggeAllievo(stream, *state);
-            if (outcome.record != records[i]) {
-                err << "verifex: impossibile leggere il risultato " << records[i] << " del file "
-                    << resultsPath << Qt::endl;
-                painter.end();
-                return kFailed;
+        if (reader->readHeader(header)) {
+            ResultsReader::Record last;
+            for (;;) {
+                // Records other than the one asked for are only stepped over,
+                // to the end: a damage further on is told all the same.
+                const bool wanted = record <= 0 || reader->recordsRead() + 1 == record;
+                ResultsReader::Record r;
+                const ResultsReader::Next next = wanted ? reader->next(r) : reader->skip();
+                if (next != ResultsReader::Next::Record) {
+                    damaged = next == ResultsReader::Next::Damaged;
+                    break;
+                }
+                if (record < 0 || record == reader->recordsRead())
+                    print(r);
+                else if (record == 0)
+                    last = std::move(r);
             }
-            if (i > 0)
-                surface.newPage();
-            const GridTable grid =
-                GridTable::fromReviewTable(ReviewTable::results(*state), ResultsPrint::gridFont());
-            const GridTable source = ResultsPrint::fillGrid(grid);
-            clsTablePrint table;
-            pages +=
-                ResultsPrint::draw(table, source, ResultsPrint::Header::of(*state), surface, false);
-            out << ResultsPrint::Header::of(*state).summary() << Qt::endl;
+            if (record == 0 && reader->recordsRead() > 0)
+                print(last);
+        } else {
+            damaged = true;
         }
     } catch (const TablePrintError& e) {
         painter.end();
         err << "verifex: stampa di " << resultsPath << " interrotta: " << e.text() << Qt::endl;
         return kFailed;
     }
+    const int records = reader->recordsRead();
+    if (printed == 0) {
+        painter.end();
+        if (records == 0) {
+            err << "verifex: nessun risultato completo nel file " << resultsPath;
+            if (!reader->problem().isEmpty())
+                err << " (" << reader->problem() << ")";
+        } else {
+            err << "verifex: il file " << resultsPath << " ha " << records
+                << (records == 1 ? " risultato" : " risultati") << ", non il " << record;
+        }
+        err << Qt::endl;
+        return kFailed;
+    }
     if (!painter.end()) {
         err << "verifex: impossibile completare il file PDF " << pdfPath << Qt::endl;
         return kFailed;
     }
+    // Only a whole printout replaces an earlier file of that name.
+    QString why;
+    if (!safewrite::write(pdfPath, pdf.data(), &why)) {
+        err << "verifex: impossibile scrivere il file PDF " << pdfPath << ": " << why << Qt::endl;
+        return kFailed;
+    }
     out << pdfPath << ": " << pages << (pages == 1 ? " pagina" : " pagine") << Qt::endl;
-    if (!count.problem.isEmpty()) {
-        err << "verifex: " << resultsPath << ": " << count.problem << Qt::endl;
+    if (damaged) {
+        err << "verifex: " << resultsPath << ": " << reader->problem() << Qt::endl;
         return kDamaged;
     }
     return kOk;

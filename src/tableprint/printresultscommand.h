@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QList>
+#include <QString>
 #include <optional>
 
 class QCommandLineParser;
@@ -21,10 +22,14 @@ public:
 
     // Runs the command when its option is on the command line; nothing
     // otherwise. Builds its own application object (offscreen unless the
-    // platform is chosen already).
-    static std::optional<int> runIfAsked(const QCommandLineParser& parser, int& argc, char** argv);
+    // platform is chosen already). home: the program folder, whose
+    // parameters say whether the right answers are listed.
+    static std::optional<int> runIfAsked(const QCommandLineParser& parser, const QString& home,
+                                         int& argc, char** argv);
 
-    // record: a number from 1, 0 for the last, -1 for every record.
-    static int run(const QString& resultsPath, const QString& pdfPath, int record, QTextStream& out,
-                   QTextStream& err);
+    // record: a number from 1, 0 for the last, -1 for every record. The
+    // file named is read as it is named; the PDF replaces an earlier file
+    // of its name only once it is whole, and never the results file itself.
+    static int run(const QString& resultsPath, const QString& pdfPath, int record,
+                   const QString& home, QTextStream& out, QTextStream& err);
 };

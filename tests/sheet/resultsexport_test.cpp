@@ -1,11 +1,14 @@
 #include "oracle.h"
 
+#include "app/configfile.h"
 #include "app/sharedstate.h"
+#include "fulldisk.h"
 #include "review/exportresultscommand.h"
 #include "review/resultsworkbook.h"
 #include "sheet/sheetcomponent.h"
 #include "sheet/xlsreader.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -199,7 +202,7 @@ TEST(ExportResults, AWholeResultsFileBecomesOneWorkbook) {
     const QString out = dir.filePath(QStringLiteral("classe.xls"));
     QString messages;
     QTextStream err(&messages);
-    EXPECT_EQ(ExportResultsCommand::write(rst, out, err), ExportResultsCommand::kOk);
+    EXPECT_EQ(ExportResultsCommand::write(rst, out, QString(), err), ExportResultsCommand::kOk);
     EXPECT_TRUE(messages.isEmpty()) << messages.toStdString();
 
     QString error;
@@ -219,14 +222,142 @@ TEST(ExportResults, AWholeResultsFileBecomesOneWorkbook) {
 
     // A file that is not there, and one cut inside a record.
     messages.clear();
-    EXPECT_EQ(ExportResultsCommand::write(dir.filePath(QStringLiteral("NO.RST")), out, err),
-              ExportResultsCommand::kUnreadable);
+    EXPECT_EQ(
+        ExportResultsCommand::write(dir.filePath(QStringLiteral("NO.RST")), out, QString(), err),
+        ExportResultsCommand::kUnreadable);
     EXPECT_TRUE(messages.contains(QStringLiteral("NO.RST")));
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write("Bianchi\r\n 3 \r\n");
     f.close();
     messages.clear();
-    EXPECT_EQ(ExportResultsCommand::write(rst, out, err), ExportResultsCommand::kDamaged);
+    EXPECT_EQ(ExportResultsCommand::write(rst, out, QString(), err),
+              ExportResultsCommand::kDamaged);
     EXPECT_TRUE(messages.contains(QStringLiteral("STORIA.RST")));
     EXPECT_EQ(XlsReader::read(out)->sheetCount(), 3);
+}
+
+namespace {
+
+// A results file of one record per student: one question, "Capitale?",
+// answered wrong with "Milano" (1) where the right answer is 2.
+QByteArray resultsOf(int students) {
+    QByteArray bytes = "3B\r\n\r\n151226\r\nSTORIA\r\n";
+    for (int i = 1; i <= students; ++i)
+        bytes += "Allievo " + QByteArray::number(i) +
+                 "\r\n 1 \r\n 0 \r\n0\r\n2\r\n 1 \r\n"
+                 "Capitale?\r\nMilano\r\n 1 \r\n 1 \r\n 2 \r\n";
+    return bytes;
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Export {
+    int status;
+    QString err;
+};
+
+Export exportResults(const QString& in, const QString& out, const QString& home = QString()) {
+    QString messages;
+    QTextStream err(&messages);
+    const int status = ExportResultsCommand::write(in, out, home, err);
+    err.flush();
+    return {status, messages};
+}
+
+} // namespace
+
+// The workbook never replaces the results file it is made from.
+TEST(ExportResults, RefusesToWriteOverTheResultsFile) {
+    QTemporaryDir dir;
+    const QString rst = dir.filePath(QStringLiteral("X.RST"));
+    const QByteArray results = resultsOf(2);
+    put(rst, results);
+    ASSERT_TRUE(QFile::link(rst, dir.filePath(QStringLiteral("link.xls"))));
+    for (const QString& out :
+         {rst, dir.filePath(QStringLiteral("x.rst")), dir.filePath(QStringLiteral("link.xls"))}) {
+        const Export e = exportResults(rst, out);
+        EXPECT_EQ(e.status, ExportResultsCommand::kUnreadable) << out.toStdString();
+        EXPECT_TRUE(e.err.contains(out)) << e.err.toStdString();
+        EXPECT_EQ(bytesOf(rst), results) << out.toStdString();
+    }
+}
+
+// Every record gets its sheet, however many there are; a whole file is no
+// damaged file.
+TEST(ExportResults, WritesEveryRecordOfALongFile) {
+    QTemporaryDir dir;
+    const QString rst = dir.filePath(QStringLiteral("STORIA.RST"));
+    put(rst, resultsOf(300));
+    const QString out = dir.filePath(QStringLiteral("classe.xls"));
+    const Export e = exportResults(rst, out);
+    EXPECT_EQ(e.status, ExportResultsCommand::kOk) << e.err.toStdString();
+    EXPECT_TRUE(e.err.isEmpty()) << e.err.toStdString();
+
+    QString error;
+    const auto book = XlsReader::read(out, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    ASSERT_EQ(book->sheetCount(), 301);
+    EXPECT_EQ(book->sheet(300).name(), QStringLiteral("Allievo 300"));
+    const QStringList x = oracle::xlrd(out);
+    EXPECT_EQ(oracle::linesStarting(x, QStringLiteral("sheet\t")).size(), 301);
+    EXPECT_TRUE(x.contains(QStringLiteral("cell\t300\t0\ttext\tAllievo 300")));
+    const QStringList p = oracle::parseExcel(out);
+    ASSERT_FALSE(p.isEmpty());
+    EXPECT_FALSE(p.first().startsWith(QStringLiteral("FAILED"))) << p.first().toStdString();
+}
+
+// "Ris" of the given-answer rows lists the right answer only when the
+// program folder's parameters ask for it, as the results window does.
+TEST(ExportResults, ListsTheRightAnswerAsTheParametersSay) {
+    QTemporaryDir dir;
+    const QString rst = dir.filePath(QStringLiteral("STORIA.RST"));
+    put(rst, resultsOf(1));
+    const QString home = dir.filePath(QStringLiteral("home/"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    for (const bool list : {false, true}) {
+        auto parameters = std::make_unique<SharedState>();
+        ConfigFile::applyDefaults(*parameters);
+        parameters->ListCorrectAnswer = NumText::int16(list ? 1 : 0);
+        put(home + QStringLiteral("Verifex.ini"), ConfigFile::format(*parameters));
+        const QString out = dir.filePath(QStringLiteral("classe%1.xls").arg(list));
+        EXPECT_EQ(exportResults(rst, out, home).status, ExportResultsCommand::kOk);
+        const auto book = XlsReader::read(out);
+        ASSERT_TRUE(book);
+        ASSERT_EQ(book->sheetCount(), 2);
+        // Row 6: the given-answer row of the one question.
+        const SheetCell* ris = book->sheet(1).cell(5, 1);
+        EXPECT_EQ(ris != nullptr && ris->value.type != CellValue::Type::Empty, list);
+        const SheetCell* given = book->sheet(1).cell(5, 2);
+        ASSERT_TRUE(given);
+        EXPECT_EQ(given->value.number, 1);
+    }
+}
+
+// A workbook that cannot be written whole fails, naming the file, and an
+// earlier workbook of that name stays as it was.
+TEST(ExportResults, AFullDiskKeepsTheEarlierWorkbook) {
+    QTemporaryDir dir;
+    const QString rst = dir.filePath(QStringLiteral("STORIA.RST"));
+    put(rst, resultsOf(60));
+    const QString out = dir.filePath(QStringLiteral("classe.xls"));
+    const QByteArray earlier = "la cartella di ieri";
+    put(out, earlier);
+    Export e;
+    {
+        FullDisk full(16 * 1024);
+        e = exportResults(rst, out);
+    }
+    EXPECT_EQ(e.status, ExportResultsCommand::kUnreadable);
+    EXPECT_TRUE(e.err.contains(out)) << e.err.toStdString();
+    EXPECT_EQ(bytesOf(out), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
