@@ -35,6 +35,10 @@ public:
     virtual QString printerName() const = 0;
     // Drops what was painted since the printout began.
     virtual void abort() = 0;
+    // After a printout that failed: the next one starts on a printer made
+    // afresh, set up as this one was (printer or file, paper, copies).
+    // device() is then another object.
+    virtual void reset() = 0;
 
     // The printer dialog ("Stampa") over parent: the teacher picks and
     // sets up a printer, or a file. False when cancelled.

@@ -1,5 +1,6 @@
 #include "tableprint/printjob.h"
 
+#include "core/safewrite.h"
 #include "core/ui.h"
 #include "tableprint/clstableprint.h"
 #include "tableprint/gridtable.h"
@@ -10,10 +11,12 @@
 #include "tableprint/resultsprint.h"
 #include "tableprint/tableprinterror.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 
 namespace printjob {
 
@@ -21,6 +24,45 @@ namespace {
 
 // The resolution a printer at its high resolution writes a PDF file with.
 constexpr int kPdfDpi = 1200;
+
+// A printout into a PDF file: drawn in memory on the printer's paper and
+// at its resolution, then put in place whole. The printer itself is never
+// painted on, so a failed printout leaves it as fresh as before, and an
+// earlier file of that name stays as it was.
+template <class Failed>
+qint32 printToFile(const Printer& printer, const Drawing& draw, const Failed& failed) {
+    const QString path = printer.outputFileName();
+    if (path.isEmpty())
+        return failed(QStringLiteral("manca il nome del file"));
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    // The whole sheet is the page, as on the printer set up by a4Printer().
+    QPageLayout paper = printer.pageLayout();
+    paper.setMinimumMargins(QMarginsF());
+    paper.setMargins(QMarginsF());
+    writer.setPageLayout(paper);
+    writer.setResolution(printer.resolution());
+    writer.setCreator(QStringLiteral("Verifex"));
+    writer.setTitle(printer.docName());
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return failed(QStringLiteral("impossibile aprire la stampa"));
+    PainterSurface surface(painter, writer);
+    qint32 last = 0;
+    try {
+        last = draw(surface);
+    } catch (const TablePrintError& e) {
+        painter.end();
+        return failed(e.text());
+    }
+    if (!painter.end())
+        return failed(QStringLiteral("impossibile completare la stampa"));
+    QString why;
+    if (!safewrite::write(path, pdf.data(), &why))
+        return failed(why);
+    return last;
+}
 
 } // namespace
 
@@ -64,9 +106,16 @@ qint32 print(Ui& ui, Printer* to, const Drawing& draw) {
                    Ui::Icon::Warning);
         return 0;
     };
+    if (printer.pdfOutput())
+        return printToFile(printer, draw, failed);
+    // Whatever the job left behind, the next printout has a working printer.
+    auto failedJob = [&](const QString& why) {
+        printer.reset();
+        return failed(why);
+    };
     QPainter painter;
     if (!painter.begin(&printer.device()))
-        return failed(QStringLiteral("impossibile aprire la stampa"));
+        return failedJob(QStringLiteral("impossibile aprire la stampa"));
     PainterSurface surface(painter, printer.device());
     qint32 last = 0;
     try {
@@ -74,10 +123,10 @@ qint32 print(Ui& ui, Printer* to, const Drawing& draw) {
     } catch (const TablePrintError& e) {
         printer.abort();
         painter.end();
-        return failed(e.text());
+        return failedJob(e.text());
     }
     if (!painter.end())
-        return failed(QStringLiteral("impossibile completare la stampa"));
+        return failedJob(QStringLiteral("impossibile completare la stampa"));
     return last;
 }
 

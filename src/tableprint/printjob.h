@@ -32,7 +32,9 @@ std::unique_ptr<RecordingSurface> previewPages(const Printer* printer, const QFo
 // The printer dialog, then draw on the printer. Returns the number of the
 // last page drawn, or 0 when the teacher cancelled (nothing said) or the
 // printout failed ("Stampa non riuscita su ...", naming the printer or the
-// file; without a printer, printer::missingText()).
+// file; without a printer, printer::missingText()). A PDF file is written
+// whole or not at all, an earlier file of its name kept on failure; after a
+// failed job on a printer the next one starts on a printer made afresh.
 qint32 print(Ui& ui, Printer* printer, const Drawing& draw);
 
 // Draws a grid whose fixed rows head every page (texts equal side by side

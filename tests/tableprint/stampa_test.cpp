@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/formregistry.h"
 #include "app/sharedstate.h"
+#include "fulldisk.h"
 #include "pdfcheck.h"
 #include "review/flexgrid.h"
 #include "review/risultati.h"
@@ -19,10 +20,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -224,6 +230,48 @@ TEST(StampaWindow, StudentWindowPrintsTheTestJustEnded) {
     EXPECT_FALSE(pdfPages(t.path("Gialli Ugo.pdf")).isEmpty());
 }
 
+// A printout that failed (the disk full) is told and leaves the earlier
+// file as it was; every later printout, from the results window, the
+// preview's button or the student window, comes out whole.
+TEST(StampaWindow, PrintsAgainAfterAFailedPrintout) {
+    TestHome t;
+    Allievo* student = t.app().forms().allievo();
+    setStudent(t, "Rossi Mario", 30);
+    const QString pdf = t.path("Rossi Mario.pdf");
+    t.write("Rossi Mario.pdf", "%PDF-1.4 la stampa di ieri");
+    Risultati* r = t.app().forms().risultati();
+    printToPdf(t.app().forms().stampa());
+    t.ui().printerAccepted = true;
+    {
+        FullDisk full(12 * 1024);
+        r->stampClick();
+    }
+    ASSERT_EQ(t.ui().messages().size(), 1);
+    EXPECT_TRUE(t.ui().messages().first().contains(pdf)) << t.ui().messages().first().toStdString();
+    EXPECT_EQ(t.read("Rossi Mario.pdf"), QByteArray("%PDF-1.4 la stampa di ieri"));
+    EXPECT_EQ(QDir(t.home()).entryList({"*.tmp", ".verifex*"}, QDir::Files | QDir::Hidden),
+              QStringList());
+
+    const std::function<void()> prints[] = {
+        [&] { r->stampClick(); },
+        [&] {
+            Stampa* w = Stampa::preview(t.app());
+            QTest::mouseClick(child<QPushButton>(w, "cmdPrint"), Qt::LeftButton);
+            w->hide();
+        },
+        [&] { student->command2Click(); },
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QFile::remove(pdf);
+        prints[i]();
+        const QStringList pages = pdfPages(pdf);
+        ASSERT_GE(pages.size(), 3);
+        EXPECT_TRUE(pages.last().contains(summaryOf("Rossi Mario")));
+    }
+    EXPECT_EQ(t.ui().messages().size(), 1);
+}
+
 TEST(StampaWindow, AClosedResultsWindowIsNotRead) {
     TestHome t;
     setStudent(t, "Rossi Mario", 2);
@@ -267,4 +315,39 @@ TEST(PrintJob, WithoutAPrinterPreviewsOnA4AndPrintingSaysWhy) {
               0);
     EXPECT_FALSE(drawn);
     EXPECT_EQ(t.ui().messages(), QStringList{printer::missingText()});
+}
+
+// A job that failed leaves its printer aborted; made afresh, the printer
+// keeps what the teacher chose and prints again.
+TEST(PrintJob, APrinterMadeAfreshPrintsAfterAFailedJob) {
+    QTemporaryDir dir;
+    std::unique_ptr<Printer> printer = printjob::a4Printer();
+    ASSERT_NE(printer, nullptr);
+    printer->setPdfOutput();
+    printer->setOutputFileName(dir.filePath("prima.pdf"));
+    printer->device().setPageOrientation(QPageLayout::Landscape);
+    {
+        // The disk fills up under the job, which is given up.
+        FullDisk full(12 * 1024);
+        QPainter painter(&printer->device());
+        for (int page = 0; page < 20; ++page) {
+            painter.drawText(100, 100, QStringLiteral("prima, pagina %1").arg(page));
+            printer->device().newPage();
+        }
+        printer->abort();
+    }
+    printer->reset();
+    EXPECT_TRUE(printer->pdfOutput());
+    EXPECT_EQ(printer->outputFileName(), dir.filePath("prima.pdf"));
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
+    printer->setOutputFileName(dir.filePath("dopo.pdf"));
+    {
+        QPainter painter;
+        ASSERT_TRUE(painter.begin(&printer->device()));
+        painter.drawText(100, 100, QStringLiteral("dopo"));
+        EXPECT_TRUE(painter.end());
+    }
+    const QStringList pages = pdfPages(dir.filePath("dopo.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains("dopo"));
 }
