@@ -168,6 +168,16 @@ void Risultati::CaricaRisultati() {
     m_printHeader = ResultsPrint::Header::of(s, locale);
 }
 
+ResultsPrint::Header Risultati::printHeader() const {
+    ResultsPrint::Header h = m_printHeader;
+    h.student = m_text[5]->text();
+    h.className = m_text[2]->text();
+    h.test = m_text[1]->text();
+    h.date = m_text[3]->text();
+    h.grade = m_text[7]->text();
+    return h;
+}
+
 void Risultati::command1Click() {
     // Closing the chooser by its close box gives up: the window stays as it is.
     if (!ScelRis::choose(m_app))

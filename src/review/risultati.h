@@ -38,8 +38,10 @@ public:
     void Carica_Excel();
 
     FlexGrid* grid() const { return m_grid1; }
-    // The header of the grid's printout, taken when the grid was filled.
-    const ResultsPrint::Header& printHeader() const { return m_printHeader; }
+    // The header of the grid's printout: the counts taken when the grid was
+    // filled; the student, class, test, date and grade as the boxes show
+    // them now, so a name the teacher corrected in its box is printed.
+    ResultsPrint::Header printHeader() const;
 
 public slots:
     void command1Click(); // "File Ris"

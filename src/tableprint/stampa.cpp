@@ -166,6 +166,7 @@ void Stampa::FillGrid() {
     if (!grid || !results || grid->window() != results)
         return;
     m_source = ResultsPrint::fillGrid(FlexGridSource(*grid));
+    m_results = results;
     m_header = results->printHeader();
 
     m_fxgsrc->clear();
@@ -189,12 +190,26 @@ void Stampa::FillGrid() {
         m_fxgsrc->setCurrentCell(1, 1);
 }
 
+void Stampa::takeHeaderTexts() {
+    // The boxes as they are now, while the window whose grid was copied is open.
+    Risultati* results = m_app.forms().find<Risultati>();
+    if (!m_results || results != m_results)
+        return;
+    const ResultsPrint::Header now = results->printHeader();
+    m_header.student = now.student;
+    m_header.className = now.className;
+    m_header.test = now.test;
+    m_header.date = now.date;
+    m_header.grade = now.grade;
+}
+
 void Stampa::cTP_NewPage(DrawSurface& objOutput, bool&, bool&, qint32) {
     // The printer ejects its page; the preview keeps one more page.
     objOutput.newPage();
 }
 
 void Stampa::cmdRefreshClick() {
+    takeHeaderTexts();
     setUpPreviewSurface();
     try {
         const qint32 last =
@@ -217,6 +232,7 @@ QString Stampa::suggestedPdf() const {
 }
 
 void Stampa::cmdPrintClick() {
+    takeHeaderTexts();
     if (m_printer) {
         m_printer->setDocName(m_header.student + QStringLiteral(" - ") + m_header.test);
         if (m_printer->pdfOutput())

@@ -3,6 +3,7 @@
 #include "tableprint/gridtable.h"
 #include "tableprint/resultsprint.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -15,6 +16,7 @@ class QLineEdit;
 class Printer;
 class QTableWidget;
 class RecordingSurface;
+class Risultati;
 class clsTablePrint;
 
 // The print preview window: a copy of the results grid on the left, the
@@ -63,6 +65,9 @@ protected:
 
 private:
     void setUpPreviewSurface();
+    // The student, class, test, date and grade of the header from the results
+    // window's boxes, as the teacher may have corrected them.
+    void takeHeaderTexts();
     void cTP_NewPage(DrawSurface& objOutput, bool& TopMarginAlreadySet, bool& bCancel,
                      qint32 lLastPrintedRow);
 
@@ -76,6 +81,7 @@ private:
     PrintPreview* m_picScroll = nullptr;
 
     GridTable m_source;
+    QPointer<Risultati> m_results; // the window whose grid was copied
     ResultsPrint::Header m_header;
     std::unique_ptr<Printer> m_printer;
     std::unique_ptr<RecordingSurface> m_pages;

@@ -272,6 +272,47 @@ TEST(StampaWindow, PrintsAgainAfterAFailedPrintout) {
     EXPECT_EQ(t.ui().messages().size(), 1);
 }
 
+// The header prints the student, class, test, date and grade as the results
+// window's boxes show them: a name the teacher corrected there is printed.
+TEST(StampaWindow, TheHeaderTakesTheResultsWindowsBoxes) {
+    TestHome t;
+    setStudent(t, "Rosi Mario", 2);
+    Risultati* r = t.app().forms().risultati();
+    const struct {
+        const char* box;
+        const char* text;
+    } corrected[] = {{"Text5", "Rossi Mario"},
+                     {"Text2", "3B"},
+                     {"Text1", "STORIA MODERNA"},
+                     {"Text3", "160324"},
+                     {"Text7", "9,5"}};
+    for (const auto& c : corrected) {
+        QLineEdit* box = child<QLineEdit>(r, c.box);
+        box->selectAll();
+        QTest::keyClicks(box, c.text);
+    }
+    const QString header = "Rossi Mario - Classe 3B - STORIA MODERNA - 160324 - Voto 9,5";
+    Stampa* w = previewOf(t);
+    EXPECT_TRUE(w->pages().texts(0).contains(header))
+        << w->pages().texts(0).join("|").toStdString();
+
+    // Corrected again while the preview is open: "&Aggiorna" and the
+    // printout take the boxes as they are now.
+    QLineEdit* student = child<QLineEdit>(r, "Text5");
+    student->selectAll();
+    QTest::keyClicks(student, "Rossi Maria");
+    QTest::mouseClick(child<QPushButton>(w, "cmdRefresh"), Qt::LeftButton);
+    const QString again = "Rossi Maria - Classe 3B - STORIA MODERNA - 160324 - Voto 9,5";
+    EXPECT_TRUE(w->pages().texts(0).contains(again));
+    printToPdf(w);
+    t.ui().printerAccepted = true;
+    QTest::mouseClick(child<QPushButton>(w, "cmdPrint"), Qt::LeftButton);
+    const QStringList pages = pdfPages(t.path("Rossi Maria.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(again)) << pages[0].toStdString();
+    w->close();
+}
+
 TEST(StampaWindow, AClosedResultsWindowIsNotRead) {
     TestHome t;
     setStudent(t, "Rossi Mario", 2);
