@@ -94,7 +94,9 @@ int ExportResultsCommand::write(const QString& in, const QString& out, const QSt
                                   QStringLiteral("Data"),    QStringLiteral("Esatte"),
                                   QStringLiteral("Punti"),   QStringLiteral("Massimo"),
                                   QStringLiteral("Voto")};
-    const int widths[] = {6000, 1800, 1800, 1600, 1600, 1800, 1600};
+    // Each wide enough for its bold heading in the sheet's Arial 10, with the
+    // cell's margins: "Massimo" was cut at 1800 in a printout.
+    const int widths[] = {6000, 1800, 1800, 1800, 1800, 2600, 1600};
     for (int c = 0; c < headings.size(); ++c) {
         SheetComponent::typeInto(classe, 1, c + 1, headings.at(c), locale);
         classe.cellAt(0, c).format.font.bold = true;

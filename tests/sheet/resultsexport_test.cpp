@@ -9,6 +9,9 @@
 #include "sheet/xlsreader.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -276,6 +279,39 @@ Export exportResults(const QString& in, const QString& out, const QString& home 
 } // namespace
 
 // The workbook never replaces the results file it is made from.
+TEST(ExportResults, EveryHeadingOfTheClassSheetFitsItsColumn) {
+    // Measured in Liberation Sans, which has Arial's widths: a column of w
+    // units shows w / 256 digits "0" of the sheet's Arial 10, and a cell
+    // keeps about a digit for its margins.
+    QFont bold(QStringLiteral("Liberation Sans"));
+    bold.setPixelSize(100);
+    if (QFontInfo(bold).family() != QStringLiteral("Liberation Sans"))
+        GTEST_SKIP() << "Liberation Sans is not installed";
+    QFont regular = bold;
+    bold.setBold(true);
+    const double digit = QFontMetricsF(regular).horizontalAdvance(u'0');
+
+    QTemporaryDir dir;
+    const QString rst = dir.filePath(QStringLiteral("STORIA.RST"));
+    QFile f(rst);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("3B\r\n\r\n151226\r\nSTORIA\r\n"
+            "Rossi\r\n 1 \r\n 1 \r\n1\r\n10\r\n 1 \r\nCapitale?\r\nRoma\r\n 1 \r\n 2 \r\n2\r\n");
+    f.close();
+    const QString out = dir.filePath(QStringLiteral("classe.xls"));
+    QString messages;
+    QTextStream err(&messages);
+    ASSERT_EQ(ExportResultsCommand::write(rst, out, QString(), err), ExportResultsCommand::kOk);
+    const auto book = XlsReader::read(out);
+    ASSERT_TRUE(book);
+    const Worksheet& classe = book->sheet(0);
+    for (int c = 0; c < 7; ++c) {
+        const QString heading = classe.cell(0, c)->value.text;
+        const double needed = QFontMetricsF(bold).horizontalAdvance(heading) / digit + 1;
+        EXPECT_GE(classe.columnWidth(c) / 256.0, needed) << heading.toStdString();
+    }
+}
+
 TEST(ExportResults, RefusesToWriteOverTheResultsFile) {
     QTemporaryDir dir;
     const QString rst = dir.filePath(QStringLiteral("X.RST"));
