@@ -99,6 +99,9 @@ struct SharedState {
     NumText MasterMode;
     NumText TestLoaded;
     NumText StudentEntered;
+    // A recorded test has ended and no next student has confirmed a name yet:
+    // "&Test" waits for one, also when the set-up is confirmed meanwhile.
+    bool AwaitingStudent = false;
     NumText ResultsFile;
     NumText ResultIndex;
     QPointer<QObject> PrintGrid;

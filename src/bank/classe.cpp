@@ -222,7 +222,8 @@ void Classe::command1Click() {
                         s.ClassName,  s.ExerciseDate, m_text3->text()};
     s.TestLoaded = NumText::int16(1);
     MainForm* main = m_app.forms().mainForm();
-    main->testButton()->setEnabled(true);
+    // After a recorded test the next student gives a name first.
+    main->testButton()->setEnabled(!s.AwaitingStudent);
     main->listButton()->setEnabled(true);
     hide();
 }

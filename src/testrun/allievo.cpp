@@ -88,6 +88,7 @@ void Allievo::showResult(const QString& line) {
 void Allievo::waitForNextStudent() {
     m_text2->clear();
     m_app.state().StudentEntered = NumText::int16(0);
+    m_app.state().AwaitingStudent = true;
     m_app.forms().mainForm()->testButton()->setEnabled(false);
 }
 
@@ -96,6 +97,7 @@ void Allievo::text2Change() { m_app.state().StudentName = m_text2->text(); }
 void Allievo::command1Click() {
     SharedState& s = m_app.state();
     s.StudentEntered = NumText::int16(1);
+    s.AwaitingStudent = false;
     const bool ready = s.StudentEntered.toDouble() * s.TestLoaded.toDouble() > 0;
     m_app.forms().mainForm()->testButton()->setEnabled(ready);
     m_app.forms().testForm()->setStudentName(s.StudentName);

@@ -236,6 +236,11 @@ TEST(Recording, AfterARecordedTestTheNextStudentMustGiveAName) {
             // Recorded: the name is gone and "&Test" waits for the next one.
             EXPECT_FALSE(main->testButton()->isEnabled());
             EXPECT_TRUE(room.allievo()->text2()->text().isEmpty());
+            // A set-up confirmed meanwhile does not offer it either.
+            room.state().WriteResults = 0;
+            room.home.write("TEST/STORIA.XLS", bankFile(2));
+            setUp(room, QStringLiteral("STORIA"), QString());
+            EXPECT_FALSE(main->testButton()->isEnabled());
             room.student(QStringLiteral("Bianchi Anna"));
             EXPECT_TRUE(main->testButton()->isEnabled());
         } else {
