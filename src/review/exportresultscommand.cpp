@@ -8,6 +8,7 @@
 #include "review/reviewtable.h"
 #include "sheet/sheetcomponent.h"
 #include "sheet/xlswriter.h"
+#include "testrun/resultsfile.h"
 #include "testrun/resultsreader.h"
 
 #include <QCommandLineParser>
@@ -129,7 +130,7 @@ int ExportResultsCommand::write(const QString& in, const QString& out, const QSt
                 << Qt::endl;
             return kUnreadable;
         }
-        recordstate::apply(header, record, *state);
+        ResultsFile::applyRecord(header, record, *state);
         ++row;
         const QStringList cells = {record.student,
                                    header.className,

@@ -9,6 +9,7 @@
 #include "tableprint/paintersurface.h"
 #include "tableprint/resultsprint.h"
 #include "tableprint/tableprinterror.h"
+#include "testrun/resultsfile.h"
 #include "testrun/resultsreader.h"
 
 #include <QBuffer>
@@ -119,7 +120,7 @@ int PrintResultsCommand::run(const QString& resultsPath, const QString& pdfPath,
     int pages = 0;
     int printed = 0;
     auto print = [&](const ResultsReader::Record& r) {
-        recordstate::apply(header, r, *state);
+        ResultsFile::applyRecord(header, r, *state);
         if (printed > 0)
             surface.newPage();
         const GridTable grid =

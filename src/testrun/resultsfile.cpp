@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -282,6 +283,43 @@ StepOutcome stepTo(ResultsReader& reader, int asked, ResultsReader::Record& reco
 
 } // namespace
 
+void ResultsFile::applyRecord(const ResultsReader::Header& header,
+                              const ResultsReader::Record& record, SharedState& state) {
+    state.ClassName = header.className;
+    state.ExerciseDate = header.exerciseDate;
+    state.TestName = header.testName;
+    state.StudentName = record.student;
+    state.QuestionCount =
+        qint16(std::min<qsizetype>(record.questions.size(), SharedState::kMaxQuestions));
+    state.CorrectCount = record.correctCount;
+    state.Score = record.score;
+    state.Grade = record.grade;
+    state.MaxScore = record.maxScore;
+    for (int i = 1; i <= state.QuestionCount; ++i) {
+        const ResultsReader::Question& q = record.questions.at(i - 1);
+        // What the record does not hold is blank, as in a program just
+        // started: the review shows the record alone, never the answers,
+        // order or pictures of a bank loaded before.
+        state.AnswerCount[i] = NumText();
+        state.AnswerText[i] = {};
+        state.QuestionOrder[i] = 0;
+        state.ImageFile[i].clear();
+        state.SoundFile[i].clear();
+        state.QuestionVar[i].clear();
+        state.HintText[i].clear();
+        state.Category[i].clear();
+        state.QuestionNumber[i] = NumText();
+        state.ExpectedAnswer[i].clear();
+        state.ExpectedAnswerOf[i].clear();
+        state.QuestionText[i] = q.text;
+        state.QuestionWeight[i] = q.weight;
+        state.GivenAnswer[i] = q.given;
+        state.CorrectAnswer[i] = q.correct;
+        if (q.given >= 0 && q.given < SharedState::kAnswerSlots)
+            state.AnswerText[i][q.given] = q.answerText;
+    }
+}
+
 ResultsFile::ReadOutcome ResultsFile::LeggeAllievo(ResultsStream& stream, SharedState& state) {
     ReadOutcome outcome;
     if (state.ResultsFile.toText().isEmpty())
@@ -367,37 +405,6 @@ ResultsFile::ReadOutcome ResultsFile::LeggeAllievo(ResultsStream& stream, Shared
     // The tables now hold the record, no longer the bank the set-up loaded.
     state.LoadedBank.clear();
 
-    state.ClassName = header.className;
-    state.ExerciseDate = header.exerciseDate;
-    state.TestName = header.testName;
-    state.StudentName = record.student;
-    state.QuestionCount = record.questionCount;
-    state.CorrectCount = record.correctCount;
-    state.Score = record.score;
-    state.Grade = record.grade;
-    state.MaxScore = record.maxScore;
-    for (int i = 1; i <= record.questionCount; ++i) {
-        const ResultsReader::Question& q = record.questions.at(i - 1);
-        // What the record does not hold is blank, as in a program just
-        // started: the review shows the record alone, never the answers,
-        // order or pictures of a bank loaded before.
-        state.AnswerCount[i] = NumText();
-        state.AnswerText[i] = {};
-        state.QuestionOrder[i] = 0;
-        state.ImageFile[i].clear();
-        state.SoundFile[i].clear();
-        state.QuestionVar[i].clear();
-        state.HintText[i].clear();
-        state.Category[i].clear();
-        state.QuestionNumber[i] = NumText();
-        state.ExpectedAnswer[i].clear();
-        state.ExpectedAnswerOf[i].clear();
-        state.QuestionText[i] = q.text;
-        state.QuestionWeight[i] = q.weight;
-        state.GivenAnswer[i] = q.given;
-        state.CorrectAnswer[i] = q.correct;
-        if (q.given >= 0 && q.given < SharedState::kAnswerSlots)
-            state.AnswerText[i][q.given] = q.answerText;
-    }
+    applyRecord(header, record, state);
     return outcome;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testrun/resultsreader.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -109,4 +111,11 @@ public:
     // held. LoadedBank is emptied, so the next set-up, or the next test,
     // loads its bank again.
     static ReadOutcome LeggeAllievo(ResultsStream& stream, SharedState& state);
+
+    // One record read from a file into the state, as LeggeAllievo leaves it:
+    // the header's class, date and bank, the student and counts, and per
+    // question what the record holds; the other slots of those questions
+    // are blanked.
+    static void applyRecord(const ResultsReader::Header& header,
+                            const ResultsReader::Record& record, SharedState& state);
 };
