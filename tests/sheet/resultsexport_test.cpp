@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "oracle.h"
 
 #include "app/configfile.h"
@@ -250,17 +251,6 @@ QByteArray resultsOf(int students) {
                  "\r\n 1 \r\n 0 \r\n0\r\n2\r\n 1 \r\n"
                  "Capitale?\r\nMilano\r\n 1 \r\n 1 \r\n 2 \r\n";
     return bytes;
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 struct Export {

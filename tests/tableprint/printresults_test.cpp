@@ -1,5 +1,6 @@
 #include "app/configfile.h"
 #include "app/sharedstate.h"
+#include "filebytes.h"
 #include "pdfcheck.h"
 #include "review/reviewtable.h"
 #include "tableprint/clstableprint.h"
@@ -141,17 +142,6 @@ QByteArray resultsOf(const QStringList& students) {
         bytes += name.toUtf8() + "\r\n 1 \r\n 0 \r\n0\r\n2\r\n 1 \r\n"
                                  "Capitale?\r\nMilano\r\n 1 \r\n 1 \r\n 2 \r\n";
     return bytes;
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The results file is never the PDF: not by its own name, nor by another
