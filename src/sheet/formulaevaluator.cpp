@@ -169,9 +169,19 @@ FormulaValue FormulaEvaluator::evaluate(const FormulaNode& formula) {
 FormulaValue FormulaEvaluator::deref(const Operand& o) const {
     if (!o.isArea)
         return o.value;
-    if (!o.area.isSingleCell())
-        return V::ofError(V::Value);
-    return m_source.cellValue(o.area.topLeft());
+    if (o.area.isSingleCell())
+        return m_source.cellValue(o.area.topLeft());
+    // A block where one value is wanted: the cell of the block in the
+    // formula's own row (a one-column block) or column (a one-row block),
+    // as spreadsheet programs take it; anything else has no one value.
+    const FormulaArea& a = o.area;
+    if (a.sheet == m_at.sheet && a.firstColumn == a.lastColumn && m_at.row >= a.firstRow &&
+        m_at.row <= a.lastRow)
+        return m_source.cellValue({a.sheet, m_at.row, a.firstColumn});
+    if (a.sheet == m_at.sheet && a.firstRow == a.lastRow && m_at.column >= a.firstColumn &&
+        m_at.column <= a.lastColumn)
+        return m_source.cellValue({a.sheet, a.firstRow, m_at.column});
+    return V::ofError(V::Value);
 }
 
 FormulaValue FormulaEvaluator::scalar(const FormulaNode& node) { return deref(eval(node)); }

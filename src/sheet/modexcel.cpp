@@ -53,7 +53,8 @@ void OpenWorkbook(FrmExcel& f, const QString& given) {
     Workbook read;
     int type = 0;
     QString why;
-    if (!workbookfile::read(path, &read, &type, &why)) {
+    QStringList notes;
+    if (!workbookfile::read(path, &read, &type, &why, &notes)) {
         ui.message(QStringLiteral("Non é possibile aprire ") + path);
         return;
     }
@@ -63,6 +64,9 @@ void OpenWorkbook(FrmExcel& f, const QString& given) {
     f.setWindowTitle(path);
     f.ss()->setVisible(true);
     f.setSsTag(QString::number(type));
+    if (!notes.isEmpty())
+        ui.message(QStringLiteral("Alcune formule sono state lette solo in parte:\n") +
+                   notes.join(u'\n'));
 }
 
 void SaveWorkbook(FrmExcel& f) {

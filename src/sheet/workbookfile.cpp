@@ -74,7 +74,7 @@ void fromTabbedText(const QStringList& lines, Workbook* book) {
     *book = std::move(b);
 }
 
-bool read(const QString& path, Workbook* book, int* type, QString* error) {
+bool read(const QString& path, Workbook* book, int* type, QString* error, QStringList* notes) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
@@ -84,7 +84,7 @@ bool read(const QString& path, Workbook* book, int* type, QString* error) {
     const QByteArray head = f.read(8);
     f.close();
     if (compoundfile::hasSignature(head)) {
-        auto read = XlsReader::read(path, error);
+        auto read = XlsReader::read(path, error, notes);
         if (!read)
             return false;
         *book = std::move(*read);

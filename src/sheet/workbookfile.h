@@ -20,8 +20,10 @@ int filterIndexOf(int type);
 
 // Reads the file into book, which is touched only when the read succeeds;
 // the type found goes to *type. A binary workbook is known by its content,
-// anything else is read as tabbed text.
-bool read(const QString& path, Workbook* book, int* type, QString* error);
+// anything else is read as tabbed text. notes receives what was read only in
+// part (see XlsReader).
+bool read(const QString& path, Workbook* book, int* type, QString* error,
+          QStringList* notes = nullptr);
 bool write(const Workbook& book, const QString& path, int type, QString* error);
 
 // The active sheet as tab-separated lines, and back.

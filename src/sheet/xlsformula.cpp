@@ -106,6 +106,8 @@ enum Ptg : quint8 {
     tMemFunc = 0x29,
     tRefErr = 0x2A,
     tAreaErr = 0x2B,
+    tRefN = 0x2C,
+    tAreaN = 0x2D,
     tNameX = 0x39,
     tRef3d = 0x3A,
     tArea3d = 0x3B,
@@ -744,6 +746,29 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
             stack.push_back(*prefix + cornerText(u16(i + 2), u16(i + 6)) + u':' +
                             cornerText(u16(i + 4), u16(i + 8)));
             i += 10;
+            break;
+        }
+        case tRefN:
+        case tAreaN: {
+            // Offsets from the cell where the relative flag is set.
+            const int corners = base == tRefN ? 1 : 2;
+            if (!need(corners * 4))
+                return std::nullopt;
+            QStringList texts;
+            bool offSheet = false;
+            for (int k = 0; k < corners; ++k) {
+                int row = u16(i + 2 * k);
+                const quint16 field = u16(i + 2 * corners + 2 * k);
+                int column = field & 0xFF;
+                if (field & 0x8000)
+                    row = context.row + qint16(quint16(row));
+                if (field & 0x4000)
+                    column = context.column + qint8(quint8(column));
+                offSheet = offSheet || !Worksheet::validCell(row, column);
+                texts << cornerText(quint16(row), quint16(column | (field & 0xC000)));
+            }
+            i += corners * 4;
+            stack.push_back(offSheet ? QStringLiteral("#REF!") : texts.join(u':'));
             break;
         }
         case tRefErr:

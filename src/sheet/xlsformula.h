@@ -26,6 +26,10 @@ struct DecompileContext {
     std::function<QString(int ref)> sheetName;
     // The defined name with this number (from 1); empty when unknown.
     std::function<QString(int index)> name;
+    // The cell the tokens belong to: the tokens of a shared formula give
+    // their relative rows and columns as offsets from it.
+    int row = 0;
+    int column = 0;
 };
 
 std::optional<QByteArray> compile(const QString& formula, const CompileContext& context,

@@ -184,11 +184,13 @@ class BookReader {
 public:
     explicit BookReader(const QByteArray& stream) : m_s(stream) {}
     Workbook run();
+    const QStringList& notes() const { return m_notes; }
 
 private:
     void globals();
     void sheet(int index, qsizetype at);
     void names();
+    xlsformula::DecompileContext decompileContext(int row = 0, int column = 0) const;
     CellFormat format(quint16 xf) const { return xf < m_xfs.size() ? m_xfs[xf] : CellFormat{}; }
     QColor color(quint16 index) const {
         if (index < 8)
@@ -236,7 +238,27 @@ private:
         QByteArray tokens;
     };
     std::vector<Name> m_names;
+    QStringList m_notes;
 };
+
+xlsformula::DecompileContext BookReader::decompileContext(int row, int column) const {
+    xlsformula::DecompileContext context;
+    context.sheetName = [this](int ref) -> QString {
+        if (ref < 0 || std::size_t(ref) >= m_externSheets.size() ||
+            m_externSheets[std::size_t(ref)].first != m_internalSupBook)
+            return QString();
+        auto it = m_sheetOfBound.find(m_externSheets[std::size_t(ref)].second);
+        return it == m_sheetOfBound.end() ? QString() : m_book.sheet(it->second).name();
+    };
+    context.name = [this](int i) {
+        return i >= 1 && std::size_t(i) <= m_names.size() && !m_names[std::size_t(i - 1)].builtIn
+                   ? m_names[std::size_t(i - 1)].name
+                   : QString();
+    };
+    context.row = row;
+    context.column = column;
+    return context;
+}
 
 void BookReader::globals() {
     Records rs(m_s, 0);
@@ -377,6 +399,22 @@ void BookReader::sheet(int index, qsizetype at) {
         throw Failure{QStringLiteral("il foglio %1 non inizia dove dice l'indice").arg(ws.name())};
     bool frozen = false;
     xlsdrawing::Reader drawings;
+    // The formula cell whose text comes next, and the last formula cell
+    // read: row and column, -1 for none.
+    std::pair<int, int> textFor{-1, -1};
+    std::pair<int, int> lastFormula{-1, -1};
+    struct Grouped {
+        int row, column, hostRow, hostColumn;
+    };
+    std::vector<Grouped> grouped; // cells that use a shared or array formula
+    struct Group {
+        CellRange range;
+        std::pair<int, int> host;
+        QByteArray tokens;
+        bool array = false;
+        bool noted = false;
+    };
+    std::vector<Group> groups;
     int depth = 0; // charts and other parts nested inside the sheet
     for (;;) {
         if (rs.atEnd())
@@ -389,6 +427,30 @@ void BookReader::sheet(int index, qsizetype at) {
         }
         if (r.type == kEof) {
             if (depth == 0) {
+                // The cells of each group take its formula, read from their
+                // own place; a cell whose group is missing keeps its value.
+                for (const Grouped& g : grouped) {
+                    auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
+                        return x.host == std::pair(g.hostRow, g.hostColumn);
+                    });
+                    if (group == groups.end())
+                        group = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
+                            return x.range.contains(g.row, g.column);
+                        });
+                    if (group == groups.end())
+                        continue;
+                    const auto text =
+                        xlsformula::decompile(group->tokens, decompileContext(g.row, g.column));
+                    if (!text)
+                        continue;
+                    ws.cellAt(g.row, g.column).formula = *text;
+                    if (group->array && !group->noted) {
+                        group->noted = true;
+                        m_notes << QStringLiteral("%1!%2: formula a matrice {=%3}, letta come "
+                                                  "formula di ogni cella")
+                                       .arg(ws.name(), group->range.toText(), *text);
+                    }
+                }
                 QString why;
                 ws.objects = drawings.objects(&why);
                 if (!why.isEmpty())
@@ -458,20 +520,14 @@ void BookReader::sheet(int index, qsizetype at) {
         case kFormula: {
             const quint16 row = rd16(b, 0), col = rd16(b, 2);
             SheetCell& c = cell(ws, row, col, rd16(b, 4));
+            textFor = {-1, -1};
             if (rd16(b, 12) == 0xFFFF) {
                 switch (rd8(b, 6)) {
-                case 0: { // a text, in the STRING record that follows
+                case 0: // a text, in the STRING record that follows (after
+                        // the SHRFMLA or ARRAY record of a group's first cell)
                     c.value = CellValue::ofText(QString());
-                    if (rs.peekType() == kString) {
-                        const Record str = rs.next();
-                        std::vector<QByteArray> pieces{str.body};
-                        while (rs.peekType() == kContinue)
-                            pieces.push_back(rs.next().body);
-                        Pieces p(pieces);
-                        c.value = CellValue::ofText(p.string());
-                    }
+                    textFor = {row, col};
                     break;
-                }
                 case 1:
                     c.value = CellValue::ofBoolean(rd8(b, 8) != 0);
                     break;
@@ -488,23 +544,44 @@ void BookReader::sheet(int index, qsizetype at) {
             const int length = rd16(b, 20);
             if (22 + length > b.size())
                 throw Failure{QStringLiteral("una formula va oltre il suo record")};
-            xlsformula::DecompileContext context;
-            context.sheetName = [this](int ref) -> QString {
-                if (ref < 0 || std::size_t(ref) >= m_externSheets.size() ||
-                    m_externSheets[std::size_t(ref)].first != m_internalSupBook)
-                    return QString();
-                auto it = m_sheetOfBound.find(m_externSheets[std::size_t(ref)].second);
-                return it == m_sheetOfBound.end() ? QString() : m_book.sheet(it->second).name();
-            };
-            context.name = [this](int i) {
-                return i >= 1 && std::size_t(i) <= m_names.size() &&
-                               !m_names[std::size_t(i - 1)].builtIn
-                           ? m_names[std::size_t(i - 1)].name
-                           : QString();
-            };
-            // A formula this reader cannot spell (shared, array, an unknown
-            // function) keeps its last value.
-            c.formula = xlsformula::decompile(b.mid(22, length), context).value_or(QString());
+            const QByteArray tokens = b.mid(22, length);
+            lastFormula = {row, col};
+            if (length >= 5 && quint8(tokens[0]) == 0x01) {
+                // tExp: the tokens are those of a shared or array formula
+                // whose record may come after this one.
+                grouped.push_back({row, col, rd16(tokens, 1), rd16(tokens, 3)});
+                break;
+            }
+            // A formula this reader cannot spell (an unknown function, a
+            // rare token) keeps its last value.
+            c.formula =
+                xlsformula::decompile(tokens, decompileContext(row, col)).value_or(QString());
+            break;
+        }
+        case kString:
+            if (textFor.first >= 0) {
+                std::vector<QByteArray> pieces{b};
+                while (rs.peekType() == kContinue)
+                    pieces.push_back(rs.next().body);
+                Pieces p(pieces);
+                ws.cellAt(textFor.first, textFor.second).value = CellValue::ofText(p.string());
+                textFor = {-1, -1};
+            }
+            break;
+        case kShrFmla:
+        case kArray: {
+            // The tokens of a group of cells, after the formula of its first cell.
+            const qsizetype at = r.type == kShrFmla ? 8 : 12;
+            const int length = rd16(b, at);
+            if (at + 2 + length > b.size())
+                throw Failure{QStringLiteral("una formula va oltre il suo record")};
+            Group g;
+            g.range = {rd16(b, 0), rd8(b, 4), rd16(b, 2), rd8(b, 5)};
+            g.tokens = b.mid(at + 2, length);
+            g.array = r.type == kArray;
+            g.host = lastFormula.first >= 0 ? lastFormula
+                                            : std::pair(g.range.firstRow, g.range.firstColumn);
+            groups.push_back(g);
             break;
         }
         case kColInfo: {
@@ -609,19 +686,7 @@ void BookReader::sheet(int index, qsizetype at) {
 }
 
 void BookReader::names() {
-    xlsformula::DecompileContext context;
-    context.sheetName = [this](int ref) -> QString {
-        if (ref < 0 || std::size_t(ref) >= m_externSheets.size() ||
-            m_externSheets[std::size_t(ref)].first != m_internalSupBook)
-            return QString();
-        auto it = m_sheetOfBound.find(m_externSheets[std::size_t(ref)].second);
-        return it == m_sheetOfBound.end() ? QString() : m_book.sheet(it->second).name();
-    };
-    context.name = [this](int i) {
-        return i >= 1 && std::size_t(i) <= m_names.size() && !m_names[std::size_t(i - 1)].builtIn
-                   ? m_names[std::size_t(i - 1)].name
-                   : QString();
-    };
+    const xlsformula::DecompileContext context = decompileContext();
     // The areas of a built-in name: one reference, or the union of two.
     auto areas = [&](const QByteArray& t) {
         std::vector<CellRange> out;
@@ -713,7 +778,8 @@ Workbook BookReader::run() {
 
 } // namespace
 
-std::optional<Workbook> XlsReader::fromBytes(const QByteArray& bytes, QString* error) {
+std::optional<Workbook> XlsReader::fromBytes(const QByteArray& bytes, QString* error,
+                                             QStringList* notes) {
     QString why;
     auto stream = compoundfile::readStream(bytes, QStringLiteral("Workbook"), &why);
     if (!stream) {
@@ -726,7 +792,10 @@ std::optional<Workbook> XlsReader::fromBytes(const QByteArray& bytes, QString* e
     }
     try {
         BookReader reader(*stream);
-        return reader.run();
+        Workbook book = reader.run();
+        if (notes)
+            *notes = reader.notes();
+        return book;
     } catch (const Failure& f) {
         if (error)
             *error = f.what;
@@ -737,7 +806,7 @@ std::optional<Workbook> XlsReader::fromBytes(const QByteArray& bytes, QString* e
     return std::nullopt;
 }
 
-std::optional<Workbook> XlsReader::read(const QString& path, QString* error) {
+std::optional<Workbook> XlsReader::read(const QString& path, QString* error, QStringList* notes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -750,7 +819,7 @@ std::optional<Workbook> XlsReader::read(const QString& path, QString* error) {
         return std::nullopt;
     }
     QString why;
-    auto book = fromBytes(file.readAll(), &why);
+    auto book = fromBytes(file.readAll(), &why, notes);
     if (!book && error)
         *error = QStringLiteral("%1: %2").arg(path, why);
     return book;

@@ -64,6 +64,8 @@ enum Type : quint16 {
     kLabel = 0x0204,
     kBoolErr = 0x0205,
     kString = 0x0207,
+    kArray = 0x0221,
+    kShrFmla = 0x04BC,
     kRow = 0x0208,
     kWindow2 = 0x023E,
     kRk = 0x027E,

@@ -523,6 +523,21 @@ TEST(FrmExcel, ReadsAndWritesABankAsTabbedText) {
     EXPECT_EQ(e.home.read("TEST/COPIA.XLS"), bank);
 }
 
+// A workbook with columns filled down opens with their formulas; an array
+// formula is named on opening, since it is read as a formula of each cell.
+TEST(FrmExcel, OpensSharedFormulasAndNamesArrayFormulas) {
+    Editor e;
+    FakeUi& ui = e.home.ui();
+    ui.files.push_back(QStringLiteral(VERIFEX_TEST_DATA "/shared_formulas.xls"));
+    e.item("mnuFileOpen")->trigger();
+    EXPECT_EQ(e.input(3, 2), "=A3*2+$E$1");
+    ASSERT_FALSE(ui.messages().isEmpty());
+    EXPECT_TRUE(ui.messages().last().contains(QStringLiteral("F1:F2")))
+        << ui.messages().last().toStdString();
+    e.type("A3", "10");
+    EXPECT_EQ(e.shown(3, 2), "120");
+}
+
 TEST(FrmExcel, AsksBeforeDroppingUnsavedWork) {
     Editor e;
     FakeUi& ui = e.home.ui();
