@@ -147,10 +147,8 @@ std::optional<double> FormulaEvaluator::textToNumber(const QString& text) {
     if (t.isEmpty())
         return std::nullopt;
     bool ok = false;
-    double d = QLocale::c().toDouble(t, &ok);
-    if (ok)
-        return d;
-    d = QLocale::system().toDouble(t, &ok);
+    // The plain form only: a workbook computes the same on every machine.
+    const double d = QLocale::c().toDouble(t, &ok);
     if (ok)
         return d;
     return std::nullopt;

@@ -61,16 +61,51 @@ void SheetDocument::changed(int sheet, const std::vector<CellKey>& cells) {
         emit cellsChanged(s);
 }
 
-CellValue SheetDocument::parseValue(const QString& text) {
+CellValue SheetDocument::parseValue(const QString& text, const QLocale& locale) {
     const QString t = text.trimmed();
-    if (!t.isEmpty()) {
+    if (t.isEmpty())
+        return CellValue::ofText(text);
+    for (const auto& [word, value] : {std::pair{u"VERO", true}, std::pair{u"FALSO", false},
+                                      std::pair{u"TRUE", true}, std::pair{u"FALSE", false}})
+        if (t.compare(QStringView(word), Qt::CaseInsensitive) == 0)
+            return CellValue::ofBoolean(value);
+    if (const int code = CellValue::errorCode(t); code >= 0)
+        return CellValue::ofError(quint8(code));
+
+    // The number in the plain form ("-1234.5e3"), or nothing.
+    auto plainNumber = [](const QString& sign, const QString& whole, const QString& fraction,
+                          const QString& exponent, bool percent) -> std::optional<double> {
+        if (whole.isEmpty() && fraction.isEmpty())
+            return std::nullopt;
+        QString plain = sign + (whole.isEmpty() ? QStringLiteral("0") : whole);
+        if (!fraction.isEmpty())
+            plain += u'.' + fraction;
+        if (!exponent.isEmpty())
+            plain += u'e' + exponent;
         bool ok = false;
-        double d = QLocale::system().toDouble(t, &ok);
-        if (!ok)
-            d = QLocale::c().toDouble(t, &ok);
-        if (ok && std::isfinite(d))
-            return CellValue::ofNumber(d);
-    }
+        double d = QLocale::c().toDouble(plain, &ok);
+        if (!ok || !std::isfinite(d))
+            return std::nullopt;
+        return percent ? d / 100 : d;
+    };
+    const QString point = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    const QString digits = QStringLiteral("[0-9]");
+    // The user's form: groups of three only, then the decimal separator.
+    const QRegularExpression local(
+        QStringLiteral("^([-+]?)(%1{1,3}(?:%2%1{3})+|%1*)(?:%3(%1*))?(?:[eE]([-+]?%1+))?(%?)$")
+            .arg(digits, QRegularExpression::escape(group), QRegularExpression::escape(point)));
+    if (const auto m = local.match(t); m.hasMatch())
+        if (const auto d = plainNumber(m.captured(1), m.captured(2).remove(group), m.captured(3),
+                                       m.captured(4), !m.captured(5).isEmpty()))
+            return CellValue::ofNumber(*d);
+    // The plain form, "." as the point, no groups.
+    static const QRegularExpression plain(
+        QStringLiteral("^([-+]?)([0-9]*)(?:\\.([0-9]*))?(?:[eE]([-+]?[0-9]+))?(%?)$"));
+    if (const auto m = plain.match(t); m.hasMatch())
+        if (const auto d = plainNumber(m.captured(1), m.captured(2), m.captured(3), m.captured(4),
+                                       !m.captured(5).isEmpty()))
+            return CellValue::ofNumber(*d);
     return CellValue::ofText(text);
 }
 
@@ -105,7 +140,15 @@ bool SheetDocument::setInput(int sheet, int row, int column, const QString& text
         } else {
             if (!old) // a new cell is written in the standard font
                 ws.cellAt(row, column).format.font = m_book.defaultFont;
-            ws.setValue(row, column, parseValue(text));
+            const CellValue value = parseValue(text);
+            ws.setValue(row, column, value);
+            // A percentage typed into a cell of no format shows as one.
+            SheetCell& c = ws.cellAt(row, column);
+            if (value.isNumber() && text.trimmed().endsWith(u'%') &&
+                c.format.numberFormat == QLatin1String("General"))
+                c.format.numberFormat = value.number * 100 == std::round(value.number * 100)
+                                            ? QStringLiteral("0%")
+                                            : QStringLiteral("0.00%");
         }
     }
     changed(sheet, {key});

@@ -5,6 +5,7 @@
 #include "sheet/sheetcell.h"
 #include "sheet/workbookcells.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -36,18 +37,32 @@ public:
     // Every formula again (F9).
     void recalculate();
 
-    // Typing into a cell: "=..." is a formula, a number in the system's or
-    // the plain form is a number, an empty text empties the cell (its
-    // format stays), anything else is text. False, with the reason, for a
-    // formula that does not read; the cell is then unchanged.
+    // Typing into a cell: "=..." is a formula, an empty text empties the
+    // cell (its format stays), anything else is read by parseValue; a
+    // percentage gives a cell of no format a percent format. False, with
+    // the reason, for a formula that does not read; the cell is then
+    // unchanged.
     bool setInput(int sheet, int row, int column, const QString& text, QString* error = nullptr);
     // What editing the cell starts from: "=SUM(A1:A3)", "7,5", "testo".
     QString inputText(int sheet, int row, int column) const;
     // What the cell shows: its value in its number format.
     QString displayText(int sheet, int row, int column) const;
     static QString formatValue(const CellValue& value, const QString& numberFormat);
-    // A typed text as a cell value (number, or text).
-    static CellValue parseValue(const QString& text);
+    // A typed text as a cell value, by one rule in every language, with
+    // the separators of the user's (locale):
+    // - VERO, FALSO, TRUE, FALSE in any case are booleans; an error's text
+    //   (#DIV/0!) is that error;
+    // - a number is an optional sign, digits with the locale's decimal
+    //   separator, its group separator only between groups of three digits,
+    //   an optional exponent and an optional "%" (a hundredth): under
+    //   Italian settings "1.234,5", "1,5e3", "50%";
+    // - failing that, the plain form with "." as the point and no groups is
+    //   a number too: "2.5" is 2.5 in every language, while under Italian
+    //   settings "2.675" and "12.000" are groups of three: 2675 and 12000;
+    // - anything else is the text as typed.
+    // Only typing depends on the language: a text already in a cell never
+    // becomes a number by the settings of the machine that opens it.
+    static CellValue parseValue(const QString& text, const QLocale& locale = QLocale::system());
 
     enum class ClearKind { All = 1, Formats = 2, Contents = 3 };
     void clear(int sheet, const CellRange& range, ClearKind kind);

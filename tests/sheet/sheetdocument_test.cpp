@@ -188,4 +188,97 @@ TEST(SheetDocument, KeepsAtLeastOneSheet) {
     EXPECT_EQ(b.shown("A1"), "#REF!");
 }
 
+// What typing gives, by one rule: the separators of the user's language,
+// then the plain form with "." as the point; booleans in both languages.
+TEST(SheetDocument, ReadsTypedValuesByOneRuleInEitherLanguage) {
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    const QLocale plain = QLocale::c();
+    enum Kind { Number, Text, Boolean, Error };
+    const struct {
+        const char* typed;
+        Kind italianKind;
+        double italianValue;
+        Kind plainKind;
+        double plainValue;
+    } cases[] = {
+        {"VERO", Boolean, 1, Boolean, 1},
+        {"falso", Boolean, 0, Boolean, 0},
+        {"TRUE", Boolean, 1, Boolean, 1},
+        {"False", Boolean, 0, Boolean, 0},
+        {"#DIV/0!", Error, CellValue::Div0, Error, CellValue::Div0},
+        {"#N/A", Error, CellValue::NA, Error, CellValue::NA},
+        {"50%", Number, 0.5, Number, 0.5},
+        {"7,5%", Number, 0.075, Text, 0},
+        {"1,5e3", Number, 1500, Text, 0},
+        {"1.5E3", Number, 1500, Number, 1500},
+        {"-2e-2", Number, -0.02, Number, -0.02},
+        {"2.675", Number, 2675, Number, 2.675},
+        {"12.000", Number, 12000, Number, 12},
+        {"2.5", Number, 2.5, Number, 2.5},
+        {"1.234.567,25", Number, 1234567.25, Text, 0},
+        {"1,234,567.25", Text, 0, Number, 1234567.25},
+        {"12,000", Number, 12, Number, 12000},
+        {"1.23", Number, 1.23, Number, 1.23},
+        {"12.34.5", Text, 0, Text, 0},
+        {"%", Text, 0, Text, 0},
+        {"-", Text, 0, Text, 0},
+        {"e3", Text, 0, Text, 0},
+        {"VEROx", Text, 0, Text, 0},
+        {"Voto 7,5", Text, 0, Text, 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool it : {true, false}) {
+            const CellValue v =
+                SheetDocument::parseValue(QString::fromUtf8(c.typed), it ? italian : plain);
+            const Kind kind = it ? c.italianKind : c.plainKind;
+            const double value = it ? c.italianValue : c.plainValue;
+            const std::string where = std::string(c.typed) + (it ? " it_IT" : " C");
+            switch (kind) {
+            case Number:
+                ASSERT_TRUE(v.isNumber()) << where;
+                EXPECT_DOUBLE_EQ(v.number, value) << where;
+                break;
+            case Text:
+                ASSERT_TRUE(v.isText()) << where;
+                EXPECT_EQ(v.text, QString::fromUtf8(c.typed)) << where;
+                break;
+            case Boolean:
+                ASSERT_TRUE(v.isBoolean()) << where;
+                EXPECT_EQ(v.boolean, value != 0) << where;
+                break;
+            case Error:
+                ASSERT_TRUE(v.isError()) << where;
+                EXPECT_EQ(v.error, quint8(value)) << where;
+                break;
+            }
+        }
+    }
+}
+
+// F2 and Enter on a cell changes nothing, whatever it holds.
+TEST(SheetDocument, EditingACellAndConfirmingKeepsItsValue) {
+    Book b;
+    Worksheet& ws = b.book.sheet(0);
+    ws.setValue(0, 0, CellValue::ofBoolean(true));
+    ws.setValue(1, 0, CellValue::ofBoolean(false));
+    ws.setValue(2, 0, CellValue::ofError(CellValue::NA));
+    ws.setValue(3, 0, CellValue::ofNumber(1234.5));
+    ws.setValue(4, 0, CellValue::ofNumber(-2.675e-7));
+    ws.setValue(5, 0, CellValue::ofText(QStringLiteral("2.675")));
+    b.doc.reset();
+    for (int r = 0; r < 5; ++r) {
+        const CellValue before = ws.cell(r, 0)->value;
+        ASSERT_TRUE(b.doc.setInput(0, r, 0, b.doc.inputText(0, r, 0)));
+        EXPECT_TRUE(ws.cell(r, 0)->value == before) << r;
+    }
+    // Text in a cell never turns into a number by the machine's settings.
+    b.type("B1", "=A6+0");
+    EXPECT_EQ(b.book.sheet(0).cell(0, 1)->value, CellValue::ofNumber(2.675));
+    b.type("B2", "=\"2,5\"*2");
+    EXPECT_EQ(b.book.sheet(0).cell(1, 1)->value, CellValue::ofError(CellValue::Value));
+    // A percentage typed shows as one.
+    b.type("C1", "50%");
+    EXPECT_EQ(b.shown("C1"), "50%");
+}
+
 } // namespace
