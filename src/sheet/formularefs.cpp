@@ -1,6 +1,7 @@
 #include "sheet/formularefs.h"
 
 #include "sheet/formulalexer.h"
+#include "sheet/xlsformula.h"
 
 #include <algorithm>
 #include <optional>
@@ -84,6 +85,38 @@ QString adjust(const QString& formula, int formulaSheet, const LineEdit& edit,
         } else {
             a2 = span->first;
             a1 = span->second;
+        }
+        return r;
+    });
+}
+
+QString moveBlock(const QString& formula, int formulaSheet, int newSheet, const BlockMove& move,
+                  const std::function<int(const QString&)>& sheetIndex,
+                  const std::function<QString(int)>& sheetName) {
+    return rewrite(formula, [&](const FormulaRef& ref) -> std::optional<FormulaRef> {
+        const int sheet = ref.hasSheet ? sheetIndex(ref.sheet) : formulaSheet;
+        if (ref.hasSheet && sheet < 0)
+            return ref; // a sheet that is not there stays as written
+        FormulaRef r = ref;
+        int target = sheet;
+        const bool inside = sheet == move.fromSheet && std::min(r.row1, r.row2) >= move.firstRow &&
+                            std::max(r.row1, r.row2) <= move.lastRow &&
+                            std::min(r.column1, r.column2) >= move.firstColumn &&
+                            std::max(r.column1, r.column2) <= move.lastColumn;
+        if (inside) {
+            target = move.toSheet;
+            r.row1 += move.rows;
+            r.row2 += move.rows;
+            r.column1 += move.columns;
+            r.column2 += move.columns;
+            if (std::max(r.row1, r.row2) > formulalexer::kLastRow ||
+                std::max(r.column1, r.column2) > formulalexer::kLastColumn)
+                return std::nullopt;
+        }
+        if ((r.hasSheet && target != sheet) || (!r.hasSheet && target != newSheet)) {
+            r.hasSheet = true;
+            r.sheet = sheetName(target);
+            r.sheetPrefix = xlsformula::quoteSheet(r.sheet) + u'!';
         }
         return r;
     });

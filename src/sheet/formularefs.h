@@ -30,6 +30,29 @@ struct LineEdit {
 QString adjust(const QString& formula, int formulaSheet, const LineEdit& edit,
                const std::function<int(const QString&)>& sheetIndex);
 
+// A block of cells cut from one place and pasted at another, maybe on
+// another sheet.
+struct BlockMove {
+    int fromSheet = 0;
+    int firstRow = 0;
+    int firstColumn = 0;
+    int lastRow = 0;
+    int lastColumn = 0;
+    int toSheet = 0;
+    int rows = 0; // how far the block moved
+    int columns = 0;
+};
+
+// The formula of a cell after a block moved: a reference that lies wholly
+// inside the block follows it, as spreadsheet programs do; the others stay.
+// The formula was on formulaSheet and is now on newSheet (another sheet
+// when it moved with the block): a reference that now points to another
+// sheet than the formula's names it. sheetIndex gives the index of a sheet
+// named in the text, or -1; sheetName the name of a sheet by index.
+QString moveBlock(const QString& formula, int formulaSheet, int newSheet, const BlockMove& move,
+                  const std::function<int(const QString&)>& sheetIndex,
+                  const std::function<QString(int)>& sheetName);
+
 // The formula copied by rows and columns: relative rows and columns move,
 // those with "$" stay. A reference pushed off the sheet becomes #REF!.
 QString offset(const QString& formula, int rows, int columns);

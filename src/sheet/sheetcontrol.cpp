@@ -404,11 +404,13 @@ bool SheetControl::PasteSelection(QString* error) {
         ok = m_doc->paste(activeSheet(), at.firstRow, at.firstColumn, *m_clip, error);
         if (ok && m_clip->cut) {
             // What was cut is pasted once; after that the clipboard holds
-            // the cells where they now are.
-            m_clip->cut = false;
-            m_clip->sheet = activeSheet();
-            m_clip->from = {at.firstRow, at.firstColumn, at.firstRow + m_clip->rows - 1,
-                            at.firstColumn + m_clip->columns - 1};
+            // the cells where they now are, with their moved references.
+            const QString shown = m_clip->text;
+            m_clip = m_doc->copy(activeSheet(),
+                                 {at.firstRow, at.firstColumn, at.firstRow + m_clip->rows - 1,
+                                  at.firstColumn + m_clip->columns - 1},
+                                 false);
+            m_clip->text = shown;
         }
     } else if (!text.isEmpty()) {
         ok = m_doc->pasteText(activeSheet(), at.firstRow, at.firstColumn, text, error);

@@ -693,40 +693,66 @@ bool SheetDocument::paste(int sheet, int row, int column, const Clip& clip, QStr
             *error = QStringLiteral("Le celle da incollare non entrano nel foglio.");
         return false;
     }
-    Worksheet& ws = m_book.sheet(sheet);
-    std::vector<CellKey> keys;
-    if (clip.cut && clip.sheet >= 0 && clip.sheet < m_book.sheetCount()) {
+    const bool move = clip.cut && clip.sheet >= 0 && clip.sheet < m_book.sheetCount();
+    std::vector<std::optional<SheetCell>> cells = clip.cells;
+    if (move) {
+        // Cells that move take the references to them along: every formula
+        // and name that points into the block now points where it went.
+        const formularefs::BlockMove m{clip.sheet,
+                                       clip.from.firstRow,
+                                       clip.from.firstColumn,
+                                       clip.from.lastRow,
+                                       clip.from.lastColumn,
+                                       sheet,
+                                       row - clip.from.firstRow,
+                                       column - clip.from.firstColumn};
+        auto nameOf = [this](int s) { return m_book.sheet(s).name(); };
+        for (auto& cell : cells)
+            if (cell && cell->isFormula())
+                cell->formula = formularefs::moveBlock(cell->formula, clip.sheet, sheet, m,
+                                                       sheetIndexOf(m_book), nameOf);
+        for (int s = 0; s < m_book.sheetCount(); ++s) {
+            Worksheet& w = m_book.sheet(s);
+            std::vector<quint32> formulas;
+            for (const auto& [key, cell] : w.cells())
+                if (cell.isFormula())
+                    formulas.push_back(key);
+            for (quint32 key : formulas) {
+                SheetCell& c = w.cellAt(Worksheet::rowOf(key), Worksheet::columnOf(key));
+                c.formula =
+                    formularefs::moveBlock(c.formula, s, s, m, sheetIndexOf(m_book), nameOf);
+            }
+        }
+        for (DefinedName& n : m_book.names)
+            n.formula = formularefs::moveBlock(n.formula, n.sheet, n.sheet, m, sheetIndexOf(m_book),
+                                               nameOf);
         // The cut cells leave their place first.
         Worksheet& from = m_book.sheet(clip.sheet);
         for (int r = clip.from.firstRow; r <= clip.from.lastRow; ++r)
-            for (int c = clip.from.firstColumn; c <= clip.from.lastColumn; ++c) {
-                m_engine.removeFormula({clip.sheet, r, c});
+            for (int c = clip.from.firstColumn; c <= clip.from.lastColumn; ++c)
                 from.clearCell(r, c);
-                keys.push_back({clip.sheet, r, c});
-            }
     }
+    Worksheet& ws = m_book.sheet(sheet);
     std::size_t i = 0;
     for (int r = 0; r < clip.rows; ++r)
         for (int c = 0; c < clip.columns; ++c, ++i) {
-            const CellKey k{sheet, row + r, column + c};
-            keys.push_back(k);
-            m_engine.removeFormula(k);
-            const auto& cell = clip.cells[i];
+            const int at = row + r, ac = column + c;
+            const auto& cell = cells[i];
             if (!cell) {
-                ws.clearCell(k.row, k.column);
+                ws.clearCell(at, ac);
                 continue;
             }
             SheetCell copy = *cell;
-            if (copy.isFormula() && !clip.cut)
+            if (copy.isFormula() && !move)
                 copy.formula = formularefs::offset(copy.formula, row - clip.from.firstRow,
                                                    column - clip.from.firstColumn);
-            if (copy.isFormula())
-                m_engine.setFormula(k, copy.formula, m_cells);
-            ws.setCell(k.row, k.column, copy);
+            ws.setCell(at, ac, copy);
         }
-    changed(sheet, keys);
-    if (clip.cut && clip.sheet != sheet)
-        emit cellsChanged(clip.sheet);
+    m_modified = true;
+    // Formulas anywhere may have changed: register them all again.
+    reset();
+    for (int s = 0; s < m_book.sheetCount(); ++s)
+        emit cellsChanged(s);
     return true;
 }
 

@@ -281,4 +281,42 @@ TEST(SheetDocument, EditingACellAndConfirmingKeepsItsValue) {
     EXPECT_EQ(b.shown("C1"), "50%");
 }
 
+// Cut and paste moves the cells and the references to them.
+TEST(SheetDocument, CutAndPasteMovesTheReferencesToTheCells) {
+    Book b;
+    b.doc.insertSheet(1);
+    b.type("A1", "5");
+    b.type("B1", "=A1*2");
+    b.type("C5", "=SUM(A1:B1)+$A$1");
+    b.type("A1", "=Foglio1!A1+1", 1);
+    b.type("A2", "=Foglio1!A1:A1", 1);
+
+    ASSERT_TRUE(b.doc.paste(0, 0, 6, b.doc.copy(0, Book::range("A1"), true)));
+    EXPECT_EQ(b.input("G1"), "5");
+    EXPECT_EQ(b.input("A1"), "");
+    EXPECT_EQ(b.input("B1"), "=G1*2");
+    EXPECT_EQ(b.shown("B1"), "10");
+    // A block that only partly moved stays; a single cell follows.
+    EXPECT_EQ(b.input("C5"), "=SUM(A1:B1)+$G$1");
+    EXPECT_EQ(b.input("A1", 1), "=Foglio1!G1+1");
+    EXPECT_EQ(b.input("A2", 1), "=Foglio1!G1:G1");
+    EXPECT_EQ(b.shown("A1", 1), "6");
+
+    // A block with a formula inside keeps its references within the block;
+    // those outside it stay where they were.
+    b.type("H1", "=G1+C5");
+    ASSERT_TRUE(b.doc.paste(0, 2, 3, b.doc.copy(0, Book::range("G1:H1"), true)));
+    EXPECT_EQ(b.input("E3"), "=D3+C5");
+    EXPECT_EQ(b.input("B1"), "=D3*2");
+
+    // To another sheet: what moved is named by its new sheet, and the moved
+    // formula names the sheet it no longer stands on.
+    ASSERT_TRUE(b.doc.paste(1, 4, 0, b.doc.copy(0, Book::range("D3:E3"), true)));
+    EXPECT_EQ(b.input("B5", 1), "=A5+Foglio1!C5");
+    EXPECT_EQ(b.input("B1"), "=Foglio2!A5*2");
+    EXPECT_EQ(b.input("A1", 1), "=Foglio2!A5+1");
+    EXPECT_EQ(b.shown("B1"), "10");
+    EXPECT_EQ(b.shown("A1", 1), "6");
+}
+
 } // namespace
