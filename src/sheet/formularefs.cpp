@@ -122,6 +122,17 @@ QString moveBlock(const QString& formula, int formulaSheet, int newSheet, const 
     });
 }
 
+QString renameSheet(const QString& formula, const QString& oldName, const QString& newName) {
+    return rewrite(formula, [&](const FormulaRef& ref) -> std::optional<FormulaRef> {
+        if (!ref.hasSheet || ref.sheet.compare(oldName, Qt::CaseInsensitive) != 0)
+            return ref;
+        FormulaRef r = ref;
+        r.sheet = newName;
+        r.sheetPrefix = xlsformula::quoteSheet(newName) + u'!';
+        return r;
+    });
+}
+
 QString offset(const QString& formula, int rows, int columns) {
     if (rows == 0 && columns == 0)
         return formula;

@@ -53,6 +53,10 @@ QString moveBlock(const QString& formula, int formulaSheet, int newSheet, const 
                   const std::function<int(const QString&)>& sheetIndex,
                   const std::function<QString(int)>& sheetName);
 
+// The formula after a sheet was renamed: references naming the sheet (in
+// any case) name it anew, quoted as needed.
+QString renameSheet(const QString& formula, const QString& oldName, const QString& newName);
+
 // The formula copied by rows and columns: relative rows and columns move,
 // those with "$" stay. A reference pushed off the sheet becomes #REF!.
 QString offset(const QString& formula, int rows, int columns);

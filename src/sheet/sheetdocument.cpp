@@ -651,6 +651,21 @@ bool SheetDocument::renameSheet(int index, const QString& name, QString* error) 
             *error = QStringLiteral("Esiste già un foglio con il nome %1.").arg(n);
         return false;
     }
+    // Formulas and names that name the sheet follow it.
+    const QString old = m_book.sheet(index).name();
+    for (int s = 0; s < m_book.sheetCount(); ++s) {
+        Worksheet& w = m_book.sheet(s);
+        std::vector<quint32> formulas;
+        for (const auto& [key, cell] : w.cells())
+            if (cell.isFormula())
+                formulas.push_back(key);
+        for (quint32 key : formulas) {
+            SheetCell& c = w.cellAt(Worksheet::rowOf(key), Worksheet::columnOf(key));
+            c.formula = formularefs::renameSheet(c.formula, old, n);
+        }
+    }
+    for (DefinedName& d : m_book.names)
+        d.formula = formularefs::renameSheet(d.formula, old, n);
     m_book.sheet(index).setName(n);
     m_modified = true;
     reset();

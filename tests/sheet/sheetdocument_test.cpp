@@ -319,4 +319,24 @@ TEST(SheetDocument, CutAndPasteMovesTheReferencesToTheCells) {
     EXPECT_EQ(b.shown("A1", 1), "6");
 }
 
+// Renaming a sheet renames it in every formula and name that names it.
+TEST(SheetDocument, RenamingASheetUpdatesTheFormulasThatNameIt) {
+    Book b;
+    b.doc.insertSheet(1);
+    b.type("A1", "4", 1);
+    b.type("A1", "=Foglio2!A1*2");
+    b.type("A2", "=SUM(foglio2!A1:B2)+'Foglio2'!$A$1");
+    b.book.names.push_back({QStringLiteral("Voto"), QStringLiteral("Foglio2!$A$1"), -1, false});
+    b.type("A3", "=Voto+1");
+    ASSERT_TRUE(b.doc.renameSheet(1, QStringLiteral("Classe 3A")));
+    EXPECT_EQ(b.input("A1"), "='Classe 3A'!A1*2");
+    EXPECT_EQ(b.input("A2"), "=SUM('Classe 3A'!A1:B2)+'Classe 3A'!$A$1");
+    EXPECT_EQ(b.book.names[0].formula, QStringLiteral("'Classe 3A'!$A$1"));
+    EXPECT_EQ(b.shown("A1"), "8");
+    EXPECT_EQ(b.shown("A2"), "8");
+    EXPECT_EQ(b.shown("A3"), "5");
+    ASSERT_TRUE(b.doc.renameSheet(1, QStringLiteral("Voti")));
+    EXPECT_EQ(b.input("A1"), "=Voti!A1*2");
+}
+
 } // namespace
