@@ -6,6 +6,7 @@
 #include "sheet/keyedtoolbar.h"
 #include "sheet/sheetcontrol.h"
 #include "sheet/workbookfile.h"
+#include "sheet/xlswriter.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +26,26 @@ QString startFolder(FrmExcel& f) {
     if (current.isAbsolute() && current.dir().exists())
         return current.absolutePath();
     return f.app().home() + QStringLiteral("TEST/");
+}
+
+// Before a binary workbook is written: formulas the file cannot hold are
+// saved as their last value. Names the cells and lets the teacher stop;
+// true to go on.
+bool mayLoseFormulas(FrmExcel& f, int type) {
+    if (type != workbookfile::kExcel)
+        return true;
+    XlsWriter writer(f.book());
+    writer.toBytes();
+    if (writer.warnings().isEmpty())
+        return true;
+    QStringList shown = writer.warnings().mid(0, 20);
+    if (writer.warnings().size() > shown.size())
+        shown << QStringLiteral("... e altre %1").arg(writer.warnings().size() - shown.size());
+    return f.app().ui().askOkCancel(
+        QStringLiteral("Queste formule non possono essere salvate come formule: al loro posto "
+                       "sarà salvato l'ultimo valore calcolato.\n\n") +
+            shown.join(u'\n') + QStringLiteral("\n\nSalvare comunque?"),
+        QStringLiteral("ZorbExcel"), Ui::Icon::Warning);
 }
 
 } // namespace
@@ -77,6 +98,8 @@ void SaveWorkbook(FrmExcel& f) {
         SaveWorkbookAs(f);
         return;
     }
+    if (!mayLoseFormulas(f, workbookfile::kExcel))
+        return;
     QString why;
     if (!workbookfile::write(f.book(), f.WorkbookName(), workbookfile::kExcel, &why))
         f.app().ui().message(QStringLiteral("Non è possibile salvare ") + f.WorkbookName());
@@ -91,6 +114,8 @@ int SaveWorkbookAs(FrmExcel& f) {
     if (name.isEmpty())
         return 2;
     const int type = workbookfile::typeAt(filter);
+    if (!mayLoseFormulas(f, type))
+        return 2;
     QString why;
     if (!workbookfile::write(f.book(), name, type, &why)) {
         f.app().ui().message(QStringLiteral("Non é possibile salvare ") + name);

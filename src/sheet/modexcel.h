@@ -11,7 +11,8 @@ namespace mod_excel {
 void NewWorkbook(FrmExcel& f);
 void OpenWorkbook(FrmExcel& f, const QString& path);
 void SaveWorkbook(FrmExcel& f);
-// 2 when the dialog did not complete, else 0.
+// 2 when the dialog did not complete or the teacher stopped the save over
+// formulas the file cannot hold, else 0.
 int SaveWorkbookAs(FrmExcel& f);
 void ClearAll(FrmExcel& f);
 void CopyCells(FrmExcel& f);

@@ -523,6 +523,37 @@ TEST(FrmExcel, ReadsAndWritesABankAsTabbedText) {
     EXPECT_EQ(e.home.read("TEST/COPIA.XLS"), bank);
 }
 
+// A formula the file cannot hold is named before anything is written, and
+// the teacher may stop; going on writes its last value.
+TEST(FrmExcel, NamesTheFormulasAFileCannotHoldBeforeSaving) {
+    Editor e;
+    FakeUi& ui = e.home.ui();
+    e.type("A1", "3");
+    e.type("B2", "=FOO(1)");
+    e.type("A2", "=A1*2");
+    const QString path = e.home.path("voti.xls");
+    for (const bool viaSaveAs : {false, true}) {
+        ui.files.push_back(path);
+        ui.answers.push_back(false);
+        if (viaSaveAs)
+            EXPECT_EQ(mod_excel::SaveWorkbookAs(*e.f), 2);
+        else
+            e.item("mnuFileSave")->trigger();
+        ASSERT_EQ(ui.calls.last().kind, QStringLiteral("okcancel"));
+        EXPECT_TRUE(ui.calls.last().text.contains(QStringLiteral("Foglio1!B2")))
+            << ui.calls.last().text.toStdString();
+        EXPECT_FALSE(ui.calls.last().text.contains(QStringLiteral("A2")));
+        EXPECT_FALSE(e.home.exists("voti.xls"));
+        EXPECT_EQ(e.f->windowTitle(), QStringLiteral("ZorbExcel"));
+    }
+    ui.files.push_back(path);
+    ui.answers.push_back(true);
+    e.item("mnuFileSave")->trigger();
+    ASSERT_TRUE(e.home.exists("voti.xls"));
+    EXPECT_EQ(e.f->windowTitle(), path);
+    EXPECT_TRUE(ui.answers.empty());
+}
+
 // A workbook with columns filled down opens with their formulas; an array
 // formula is named on opening, since it is read as a formula of each cell.
 TEST(FrmExcel, OpensSharedFormulasAndNamesArrayFormulas) {
