@@ -36,6 +36,7 @@ FormatCellsDialog::FormatCellsDialog(const CellFormat& format, bool fontOnly, QW
     m_size->setRange(1, 409);
     m_size->setDecimals(1);
     m_size->setValue(format.font.pointSize());
+    m_shownSize = m_size->value();
     ff->addRow(QStringLiteral("&Dimensione:"), m_size);
     m_bold = new QCheckBox(QStringLiteral("&Grassetto"), fontPage);
     m_bold->setObjectName(QStringLiteral("bold"));
@@ -70,6 +71,13 @@ FormatCellsDialog::FormatCellsDialog(const CellFormat& format, bool fontOnly, QW
         m_number->setCurrentIndex(known);
     else
         m_number->setEditText(format.numberFormat);
+    {
+        const int shown = m_number->findText(m_number->currentText());
+        m_shownNumber =
+            shown >= 0 ? m_number->itemData(shown).toString() : m_number->currentText().trimmed();
+        if (m_shownNumber.isEmpty())
+            m_shownNumber = QStringLiteral("General");
+    }
     nf->addRow(QStringLiteral("&Formato:"), m_number);
     m_tabs->addTab(numberPage, QStringLiteral("&Numero"));
 
@@ -99,22 +107,34 @@ FormatCellsDialog::FormatCellsDialog(const CellFormat& format, bool fontOnly, QW
 }
 
 void FormatCellsDialog::applyTo(CellFormat& f) const {
+    // Only what was changed in the dialog: the other cells of the selection
+    // keep what they have where the active cell differs from them.
     if (m_font->currentFont().family() != m_shownFamily)
         f.font.name = m_font->currentFont().family();
-    f.font.setPointSize(m_size->value());
-    f.font.bold = m_bold->isChecked();
-    f.font.italic = m_italic->isChecked();
-    f.font.underline = m_underline->isChecked();
-    f.font.strikeout = m_strike->isChecked();
+    if (m_size->value() != m_shownSize)
+        f.font.setPointSize(m_size->value());
+    if (m_bold->isChecked() != m_format.font.bold)
+        f.font.bold = m_bold->isChecked();
+    if (m_italic->isChecked() != m_format.font.italic)
+        f.font.italic = m_italic->isChecked();
+    if (m_underline->isChecked() != m_format.font.underline)
+        f.font.underline = m_underline->isChecked();
+    if (m_strike->isChecked() != m_format.font.strikeout)
+        f.font.strikeout = m_strike->isChecked();
     if (m_fontOnly)
         return;
     const int i = m_number->findText(m_number->currentText());
-    f.numberFormat = i >= 0 ? m_number->itemData(i).toString() : m_number->currentText().trimmed();
-    if (f.numberFormat.isEmpty())
-        f.numberFormat = QStringLiteral("General");
-    f.horizontal = CellFormat::HAlign(m_horizontal->currentIndex());
-    f.vertical = CellFormat::VAlign(m_vertical->currentIndex());
-    f.wrap = m_wrap->isChecked();
+    QString number = i >= 0 ? m_number->itemData(i).toString() : m_number->currentText().trimmed();
+    if (number.isEmpty())
+        number = QStringLiteral("General");
+    if (number != m_shownNumber)
+        f.numberFormat = number;
+    if (m_horizontal->currentIndex() != int(m_format.horizontal))
+        f.horizontal = CellFormat::HAlign(m_horizontal->currentIndex());
+    if (m_vertical->currentIndex() != int(m_format.vertical))
+        f.vertical = CellFormat::VAlign(m_vertical->currentIndex());
+    if (m_wrap->isChecked() != m_format.wrap)
+        f.wrap = m_wrap->isChecked();
 }
 
 CellFormat FormatCellsDialog::format() const {

@@ -16,8 +16,9 @@ class FormatCellsDialog : public DialogBase {
 public:
     FormatCellsDialog(const CellFormat& format, bool fontOnly, QWidget* parent);
     CellFormat format() const;
-    // What the dialog changes, applied to one cell's format: the fields the
-    // dialog shows.
+    // What the dialog changes, applied to one cell's format: only the
+    // fields changed in the dialog, so each cell of a selection keeps the
+    // rest of its own format.
     void applyTo(CellFormat& f) const;
 
 private:
@@ -30,6 +31,8 @@ private:
     QCheckBox* m_wrap = nullptr;
     QFontComboBox* m_font;
     QString m_shownFamily;
+    QString m_shownNumber;
+    double m_shownSize = 0;
     QDoubleSpinBox* m_size;
     QCheckBox* m_bold;
     QCheckBox* m_italic;

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -521,6 +522,46 @@ TEST(FrmExcel, ReadsAndWritesABankAsTabbedText) {
     ui.fileTypes.push_back(workbookfile::filterIndexOf(workbookfile::kTabbedText));
     e.item("mnuFileSaveAs")->trigger();
     EXPECT_EQ(e.home.read("TEST/COPIA.XLS"), bank);
+}
+
+// Formato -> Celle on a selection changes only what was changed in the
+// dialog; each cell keeps the rest of its own format.
+TEST(FrmExcel, FormatCellsAppliesOnlyWhatWasChanged) {
+    Editor e;
+    for (const char* ref : {"A1", "A2", "A3", "A4"})
+        e.type(ref, "1.5");
+    Worksheet& ws = e.ss().book().sheet(0);
+    ws.cellAt(0, 0).format.font.bold = true;
+    ws.cellAt(2, 0).format.horizontal = CellFormat::HAlign::Center;
+    ws.cellAt(3, 0).format.font.italic = true;
+    e.select("A1:A4");
+    whenModal([](QWidget* w) {
+        ASSERT_EQ(w->objectName(), QStringLiteral("formatCellsDialog"));
+        auto* number = child<QComboBox>(w, "numberFormat");
+        number->setCurrentIndex(number->findData(QStringLiteral("0.00")));
+        QTest::mouseClick(child<QPushButton>(w, "ok"), Qt::LeftButton);
+    });
+    e.item("mnuFormatCells")->trigger();
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(ws.cell(r, 0)->format.numberFormat, QStringLiteral("0.00")) << r;
+    EXPECT_TRUE(ws.cell(0, 0)->format.font.bold);
+    EXPECT_FALSE(ws.cell(1, 0)->format.font.bold);
+    EXPECT_FALSE(ws.cell(3, 0)->format.font.bold);
+    EXPECT_TRUE(ws.cell(3, 0)->format.font.italic);
+    EXPECT_EQ(ws.cell(2, 0)->format.horizontal, CellFormat::HAlign::Center);
+    EXPECT_EQ(ws.cell(0, 0)->format.horizontal, CellFormat::HAlign::General);
+
+    // Bold switched off in the dialog (A1 is bold): off everywhere, the rest kept.
+    whenModal([](QWidget* w) {
+        child<QCheckBox>(w, "bold")->setChecked(false);
+        QTest::mouseClick(child<QPushButton>(w, "ok"), Qt::LeftButton);
+    });
+    e.item("mnuFormatCells")->trigger();
+    for (int r = 0; r < 4; ++r)
+        EXPECT_FALSE(ws.cell(r, 0)->format.font.bold) << r;
+    EXPECT_TRUE(ws.cell(3, 0)->format.font.italic);
+    EXPECT_EQ(ws.cell(2, 0)->format.horizontal, CellFormat::HAlign::Center);
+    EXPECT_EQ(ws.cell(1, 0)->format.numberFormat, QStringLiteral("0.00"));
 }
 
 // A formula the file cannot hold is named before anything is written, and
