@@ -495,9 +495,10 @@ bool SheetControl::SortRange(int firstRow, int firstColumn, int lastRow, int las
         return false;
     std::array<SheetDocument::SortKey, 3> keys;
     const int k[3] = {key1, key2, key3};
+    const int first = (byRows ? firstColumn : firstRow) - 1;
     for (int i = 0; i < 3; ++i)
         if (k[i] != 0)
-            keys[std::size_t(i)] = {std::abs(k[i]) - 1, k[i] > 0};
+            keys[std::size_t(i)] = {first + std::abs(k[i]) - 1, k[i] > 0};
     m_doc->sort(activeSheet(), {firstRow - 1, firstColumn - 1, lastRow - 1, lastColumn - 1}, byRows,
                 keys);
     return true;

@@ -83,8 +83,8 @@ public:
     bool ClearSelection(int kind);
     bool DeleteSelection(int kind, QString* error = nullptr);
     bool InsertAtSelection(int kind, QString* error = nullptr);
-    // Keys are columns (rows, when not byRows) counted from 1; a negative
-    // key sorts descending, 0 is unused.
+    // Keys are columns (rows, when not byRows) of the range counted from 1:
+    // 1 is its first column; a negative key sorts descending, 0 is unused.
     bool SortRange(int firstRow, int firstColumn, int lastRow, int lastColumn, bool byRows,
                    int key1, int key2, int key3);
     void Recalculate();

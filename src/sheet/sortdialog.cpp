@@ -63,7 +63,7 @@ void SortDialog::fillKeys() {
             m_keys[i]->addItem(
                 rows ? QStringLiteral("Colonna %1").arg(formulalexer::columnName(line - 1))
                      : QStringLiteral("Riga %1").arg(line),
-                line);
+                line - first + 1); // counted within the range, as the sort takes keys
     }
 }
 

@@ -14,8 +14,8 @@ public:
     SortDialog(int firstRow, int firstColumn, int lastRow, int lastColumn, QWidget* parent);
 
     bool byRows() const;
-    // The key as the sheet's SortRange takes it: the line from 1, negative
-    // for descending, 0 when unused.
+    // The key as the sheet's SortRange takes it: the line within the range
+    // from 1, negative for descending, 0 when unused.
     int key(int index) const;
     // The first row (column) holds headings and stays in place.
     bool hasHeader() const;

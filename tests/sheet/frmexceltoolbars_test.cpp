@@ -425,6 +425,26 @@ TEST(FrmExcelToolbars, StandardButtonsDoTheirCommands) {
                   e.ss().document().displayText(0, 2, 0),
               QStringLiteral("321"));
     EXPECT_EQ(e.values(t, 17, 18), (std::vector<int>{0, 0}));
+    // The key is the selection's first column, wherever it stands; the
+    // other columns of the selection move with their rows.
+    e.type("E1", "b");
+    e.type("E2", "c");
+    e.type("E3", "a");
+    e.type("F1", "2");
+    e.type("F2", "3");
+    e.type("F3", "1");
+    e.select("E1:F3");
+    t->click(QStringLiteral("SortA"));
+    auto column = [&](int c) {
+        return e.ss().document().displayText(0, 0, c) + e.ss().document().displayText(0, 1, c) +
+               e.ss().document().displayText(0, 2, c);
+    };
+    EXPECT_EQ(column(4), QStringLiteral("abc"));
+    EXPECT_EQ(column(5), QStringLiteral("123"));
+    t->click(QStringLiteral("SortD"));
+    EXPECT_EQ(column(4), QStringLiteral("cba"));
+    EXPECT_EQ(column(5), QStringLiteral("321"));
+    EXPECT_EQ(column(0), QStringLiteral("321")); // outside the selection
 
     // Copy, then paste elsewhere.
     e.select("A1:A3");
