@@ -421,8 +421,12 @@ void FrmExcel::buildBars() {
     connect(m_cboFontName, &QComboBox::activated, this, [this] { cboFontNameCommit(); });
     connect(m_cboFontSize, &QComboBox::activated, this, [this] { cboFontSizeCommit(); });
     connect(m_cboZoom, &QComboBox::activated, this, [this] { cboZoomCommit(); });
-    for (QComboBox* c : {m_cboFontName, m_cboFontSize, m_cboZoom})
+    // The keys and the focus of an editable box go to the box itself, which
+    // hands them to its line edit directly: both are watched.
+    for (QComboBox* c : {m_cboFontName, m_cboFontSize, m_cboZoom}) {
+        c->installEventFilter(this);
         c->lineEdit()->installEventFilter(this);
+    }
 
     m_tlbDraw =
         new KeyedToolBar(QStringLiteral("tlbDraw"), QStringLiteral("Disegno e Forme"), this);
@@ -816,7 +820,7 @@ bool FrmExcel::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     for (QComboBox* c : {m_cboFontName, m_cboFontSize, m_cboZoom}) {
-        if (watched != c->lineEdit())
+        if (watched != c->lineEdit() && watched != c)
             continue;
         const bool enter = event->type() == QEvent::KeyPress &&
                            (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||

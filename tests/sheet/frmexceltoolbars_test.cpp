@@ -46,6 +46,13 @@ struct Editor : SheetEditor {
         box->setEditText(text);
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     }
+    // As a user types: the box has the keyboard, the keys go to it; the old
+    // text is selected first and typed over.
+    void typeInBox(QComboBox* box, const QString& text) {
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    }
     std::vector<int> values(KeyedToolBar* t, int first, int last) {
         std::vector<int> v;
         for (int p = first; p <= last; ++p)
@@ -842,4 +849,43 @@ TEST(FrmExcelToolbars, PrintsLongTextsOverEmptyCells) {
     };
     EXPECT_GT(ink(lines[0]), 0);
     EXPECT_EQ(ink(lines[1]), 0);
+}
+
+// Values typed into the boxes as a user types them, listed or not, taken on
+// Enter or on leaving the box.
+TEST(FrmExcelToolbars, BoxesTakeWhatIsTypedOnEnterOrLeaving) {
+    Editor e;
+    e.type("A1", "testo");
+    e.select("A1");
+    e.typeInBox(e.f->cboZoom(), QStringLiteral("150%"));
+    EXPECT_EQ(e.f->cboZoom()->currentText(), QStringLiteral("150%"));
+    QTest::keyClick(e.f->cboZoom(), Qt::Key_Return);
+    EXPECT_EQ(e.ss().ZoomPercent(), 150);
+    EXPECT_TRUE(e.ui().calls.isEmpty());
+
+    e.ui().answers.push_back(true);
+    e.typeInBox(e.f->cboZoom(), QStringLiteral("401%"));
+    QTest::keyClick(e.f->cboZoom(), Qt::Key_Return);
+    ASSERT_EQ(e.ui().calls.size(), 1);
+    EXPECT_EQ(e.ui().calls[0].text,
+              QStringLiteral("Il fattore di zoom deve essere compreso tra 10 e 400"));
+    EXPECT_EQ(e.f->cboZoom()->currentText(), QStringLiteral("100%"));
+    EXPECT_EQ(e.ss().ZoomPercent(), 150);
+
+    e.typeInBox(e.f->cboZoom(), QStringLiteral("120"));
+    e.ss().table()->setFocus();
+    EXPECT_EQ(e.ss().ZoomPercent(), 120);
+
+    e.select("A1");
+    e.typeInBox(e.f->cboFontSize(), QStringLiteral("11"));
+    QTest::keyClick(e.f->cboFontSize(), Qt::Key_Return);
+    EXPECT_EQ(e.ss().SelectionFontSize(), 11);
+    EXPECT_TRUE(e.ss().table()->hasFocus());
+    e.typeInBox(e.f->cboFontSize(), QStringLiteral("13"));
+    e.ss().table()->setFocus();
+    EXPECT_EQ(e.ss().SelectionFontSize(), 13);
+    e.typeInBox(e.f->cboFontSize(), QStringLiteral("20"));
+    QTest::keyClick(e.f->cboFontSize(), Qt::Key_Return);
+    EXPECT_EQ(e.ss().SelectionFontSize(), 20);
+    EXPECT_EQ(e.ui().calls.size(), 1); // nothing more was asked
 }
