@@ -414,6 +414,12 @@ bool SheetDocument::moveLines(int sheet, bool rows, int first, int count, int ba
     }
     for (DefinedName& n : m_book.names)
         n.formula = formularefs::adjust(n.formula, n.sheet, edit, sheetIndexOf(m_book));
+    // The cells a drawing object reads (a chart's data) follow as well; a
+    // block whose lines were all deleted leaves the object without data.
+    for (DrawingObject& o : ws.objects)
+        if (o.source)
+            o.source = CellRange::parse(
+                formularefs::adjust(o.source->toText(), sheet, edit, sheetIndexOf(m_book)));
     m_modified = true;
     reset();
     return true;

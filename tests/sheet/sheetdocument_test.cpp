@@ -339,4 +339,31 @@ TEST(SheetDocument, RenamingASheetUpdatesTheFormulasThatNameIt) {
     EXPECT_EQ(b.input("A1"), "=Voti!A1*2");
 }
 
+// A chart's cells move with inserted and deleted lines, as a formula's do.
+TEST(SheetDocument, DrawingObjectsCellsFollowInsertedAndDeletedLines) {
+    Book b;
+    DrawingObject chart;
+    chart.kind = DrawingObject::Chart;
+    chart.left = 4;
+    chart.top = 1;
+    chart.right = 8;
+    chart.bottom = 10;
+    chart.source = Book::range("A1:B5");
+    b.book.sheet(0).objects.push_back(chart);
+    auto source = [&] {
+        const auto& s = b.book.sheet(0).objects.front().source;
+        return s ? s->toText().toStdString() : std::string("none");
+    };
+    ASSERT_TRUE(b.doc.insertRows(0, 0, 1));
+    EXPECT_EQ(source(), "A2:B6");
+    ASSERT_TRUE(b.doc.insertRows(0, 3, 2)); // inside: the block grows
+    EXPECT_EQ(source(), "A2:B8");
+    ASSERT_TRUE(b.doc.insertColumns(0, 0, 1));
+    EXPECT_EQ(source(), "B2:C8");
+    ASSERT_TRUE(b.doc.deleteRows(0, 0, 2));
+    EXPECT_EQ(source(), "B1:C6");
+    ASSERT_TRUE(b.doc.deleteColumns(0, 1, 2)); // all its columns gone
+    EXPECT_EQ(source(), "none");
+}
+
 } // namespace
