@@ -1,5 +1,7 @@
 #include "sheet/frozenpanes.h"
 
+#include "sheet/sheettable.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -32,7 +34,10 @@ QTableView* FrozenPanes::makePane(const char* name) {
     pane->setObjectName(QString::fromLatin1(name));
     pane->setModel(m_table->model());
     pane->setSelectionModel(m_table->selectionModel());
-    pane->setItemDelegate(m_table->itemDelegate());
+    // A delegate of its own: one shared with the table would hand the pane
+    // every editor the table commits.
+    if (auto* sheet = qobject_cast<SheetTable*>(m_table))
+        pane->setItemDelegate(sheet->makeDelegate(pane));
     pane->setFocusPolicy(Qt::NoFocus);
     pane->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -75,6 +75,7 @@ SheetControl::SheetControl(Workbook& book, Ui& ui, QWidget* parent)
     connect(m_doc.get(), &SheetDocument::structureChanged, this, [this] {
         rebuildTabs();
         applySheetView();
+        refreshFormulaBar(); // the cell under the cursor may be another now
     });
     connect(m_doc.get(), &SheetDocument::cellsChanged, this, [this] { refreshFormulaBar(); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {

@@ -163,6 +163,12 @@ private:
 
 } // namespace
 
+QAbstractItemDelegate* SheetTable::makeDelegate(QObject* parent) {
+    auto* d = new EnterAwareDelegate(this, &m_afterEdit);
+    d->setParent(parent);
+    return d;
+}
+
 SheetTable::SheetTable(QWidget* parent) : QTableView(parent) {
     setItemDelegate(new EnterAwareDelegate(this, &m_afterEdit));
     // The cells draw the grid lines themselves (see the delegate).

@@ -17,6 +17,11 @@ public:
     bool gridlines() const { return m_gridlines; }
     void setGridlines(bool on);
 
+    // A delegate that draws cells as the table's own does, for a view over
+    // the same cells (a frozen pane): each view has its own, since a view
+    // takes every editor its delegate commits for one of its own.
+    QAbstractItemDelegate* makeDelegate(QObject* parent);
+
     // A cell's editor is open.
     bool isEditing() const { return state() == EditingState; }
 

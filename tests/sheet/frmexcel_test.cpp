@@ -262,6 +262,47 @@ TEST(FrmExcel, DeletesRowsColumnsAndCellsByTheCaption) {
     EXPECT_EQ(e.input(1, 3), "y");
 }
 
+// The formula bar shows the cell under the cursor after lines move under it.
+TEST(FrmExcel, FormulaBarFollowsInsertedColumnsAndRows) {
+    Editor e;
+    e.type("A1", "testo");
+    e.type("A2", "=A1");
+    e.select("A1");
+    auto* bar = e.f->findChild<QLineEdit*>(QStringLiteral("formulaEdit"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->text(), QStringLiteral("testo"));
+    e.item("mnuInsertColumns")->trigger();
+    EXPECT_EQ(e.input(1, 2), "testo");
+    EXPECT_EQ(bar->text(), QString());
+    e.select("B2");
+    EXPECT_EQ(bar->text(), QStringLiteral("=B1"));
+    e.item("mnuInsertRows")->trigger();
+    EXPECT_EQ(bar->text(), QString());
+}
+
+// Typing under frozen panes: the panes leave the table's editors alone.
+QStringList g_warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+
+TEST(FrmExcel, TypingUnderFrozenPanesWarnsOfNothing) {
+    Editor e;
+    e.select("B3");
+    e.open("mnuFormat");
+    e.item("mnuFormatFreezePanes")->trigger();
+    ASSERT_EQ(e.ss().FreezeRowCount(), 2);
+    g_warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+    e.select("C5");
+    e.keys("42");
+    e.enter();
+    qInstallMessageHandler(before);
+    EXPECT_EQ(e.input(5, 3), "42");
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(u'\n').toStdString();
+}
+
 TEST(FrmExcel, FreezesPanesFromTheSelection) {
     Editor e;
     e.select("B3");
