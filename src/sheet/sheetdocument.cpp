@@ -2,6 +2,7 @@
 
 #include "sheet/formulaparser.h"
 #include "sheet/formularefs.h"
+#include "sheet/numberformat.h"
 #include "sheet/workbook.h"
 
 #include <QLocale>
@@ -177,7 +178,8 @@ QString SheetDocument::inputText(int sheet, int row, int column) const {
     }
 }
 
-QString SheetDocument::formatValue(const CellValue& value, const QString& numberFormat) {
+QString SheetDocument::formatValue(const CellValue& value, const QString& numberFormat,
+                                   bool date1904) {
     switch (value.type) {
     case CellValue::Type::Empty:
         return QString();
@@ -206,6 +208,10 @@ QString SheetDocument::formatValue(const CellValue& value, const QString& number
         return l.toString(percent ? v * 100 : v, 'f', decimals) +
                (percent ? QStringLiteral("%") : QString());
     }
+    // Any other format but General and text ("@"): dates, times, currencies.
+    if (!numberFormat.isEmpty() && numberFormat != QLatin1String("General") &&
+        numberFormat != QLatin1String("@"))
+        return numberformat::format(v, numberFormat, QLocale::system(), date1904);
     // General: up to ten significant digits, as a cell of standard width shows.
     l.setNumberOptions(QLocale::OmitGroupSeparator);
     if (v == 0)
@@ -217,7 +223,7 @@ QString SheetDocument::displayText(int sheet, int row, int column) const {
     if (sheet < 0 || sheet >= m_book.sheetCount())
         return QString();
     const SheetCell* c = m_book.sheet(sheet).cell(row, column);
-    return c ? formatValue(c->value, c->format.numberFormat) : QString();
+    return c ? formatValue(c->value, c->format.numberFormat, m_book.date1904) : QString();
 }
 
 void SheetDocument::clear(int sheet, const CellRange& range, ClearKind kind) {

@@ -47,7 +47,10 @@ public:
     QString inputText(int sheet, int row, int column) const;
     // What the cell shows: its value in its number format.
     QString displayText(int sheet, int row, int column) const;
-    static QString formatValue(const CellValue& value, const QString& numberFormat);
+    // A value in a number format (see numberformat), dates counted from
+    // 1904 when date1904.
+    static QString formatValue(const CellValue& value, const QString& numberFormat,
+                               bool date1904 = false);
     // A typed text as a cell value, by one rule in every language, with
     // the separators of the user's (locale):
     // - VERO, FALSO, TRUE, FALSE in any case are booleans; an error's text

@@ -366,4 +366,43 @@ TEST(SheetDocument, DrawingObjectsCellsFollowInsertedAndDeletedLines) {
     EXPECT_EQ(source(), "none");
 }
 
+// Dates, times, currencies and texts of a number format are shown, in
+// the system's separators and names.
+TEST(SheetDocument, ShowsDatesTimesAndCurrenciesInTheirFormat) {
+    const QLocale system = QLocale::system();
+    const struct {
+        double v;
+        const char* format;
+        std::string shown;
+        bool date1904 = false;
+    } cases[] = {
+        {45291, "dd/mm/yyyy", "31/12/2023"},
+        {45291, "d/m/yy", "31/12/23"},
+        {45291.75, "dd/mm/yyyy hh:mm", "31/12/2023 18:00"},
+        {0.5, "h:mm AM/PM", "12:00 PM"},
+        {0.2604166667, "hh:mm:ss", "06:15:00"},
+        {1.5, "[h]:mm", "36:00"},
+        {59, "d/m/yyyy", "28/2/1900"},
+        {60, "d/m/yyyy", "29/2/1900"}, // the day the 1900 calendar counts
+        {61, "d/m/yyyy", "1/3/1900"},
+        {0, "d/m/yyyy", "1/1/1904", true},
+        {-1, "dd/mm/yyyy", "#####"},
+        {45291, "d mmm yyyy",
+         "31 " + system.monthName(12, QLocale::ShortFormat).toStdString() + " 2023"},
+        {1234.5, "[$\u20ac-410] #,##0.00", "\u20ac " + localized("1,234.50")},
+        {-1234.5, "#,##0.00 \u20ac;-#,##0.00 \u20ac", localized("-1,234.50") + " \u20ac"},
+        {-5, "#,##0;(#,##0)", "(5)"},
+        {0.5, "#.00", localized(".50")},
+        {12345, "0.00E+00", localized("1.23E+04")},
+        {1234.5, "#,##0.0 \"punti\"", localized("1,234.5") + " punti"},
+        {0.25, "0.0%", localized("25.0%")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SheetDocument::formatValue(CellValue::ofNumber(c.v), QString::fromUtf8(c.format),
+                                             c.date1904)
+                      .toStdString(),
+                  c.shown)
+            << c.v << " " << c.format;
+}
+
 } // namespace
