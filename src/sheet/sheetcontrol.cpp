@@ -77,7 +77,11 @@ SheetControl::SheetControl(Workbook& book, Ui& ui, QWidget* parent)
         applySheetView();
         refreshFormulaBar(); // the cell under the cursor may be another now
     });
-    connect(m_doc.get(), &SheetDocument::cellsChanged, this, [this] { refreshFormulaBar(); });
+    connect(m_doc.get(), &SheetDocument::cellsChanged, this, [this](int sheet) {
+        refreshFormulaBar();
+        if (sheet == activeSheet())
+            fitRows();
+    });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_rebuildingTabs && index >= 0)
             setActiveSheet(index);
@@ -200,7 +204,30 @@ void SheetControl::applySheetView() {
         m_table->setRowHeight(r, rowPixels(ws.rowHeight(r), ws.zoom));
         m_table->setRowHidden(r, info.hidden);
     }
+    fitRows();
     applyFreeze();
+}
+
+void SheetControl::fitRows() {
+    const Worksheet& ws = m_book.sheet(activeSheet());
+    auto ownHeight = [&ws](int r) {
+        const auto it = ws.rows.find(r);
+        return it != ws.rows.end() && it->second.height >= 0;
+    };
+    std::set<int> grown;
+    for (const auto& [key, cell] : ws.cells()) {
+        const int r = Worksheet::rowOf(key);
+        if (r >= kRows)
+            break;
+        if (!ownHeight(r) && Worksheet::fittedHeight(cell.format.font) > ws.defaultRowHeight)
+            grown.insert(r);
+    }
+    for (int r : m_grownRows)
+        if (!grown.count(r) && !ownHeight(r))
+            m_table->setRowHeight(r, rowPixels(ws.defaultRowHeight, ws.zoom));
+    for (int r : grown)
+        m_table->setRowHeight(r, rowPixels(ws.rowHeight(r), ws.zoom));
+    m_grownRows = std::move(grown);
 }
 
 void SheetControl::applyFreeze() {

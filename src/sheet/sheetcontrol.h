@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 class DrawingLayer;
 class FrozenPanes;
@@ -193,6 +194,8 @@ signals:
 
 private:
     void applySheetView();
+    // Rows of no height of their own grow to fit their tallest font.
+    void fitRows();
     void refreshFormulaBar();
     void commitFormulaBar();
     void goToNameBox();
@@ -214,6 +217,7 @@ private:
     FrozenPanes* m_frozen = nullptr;
     DrawingLayer* m_layer = nullptr;
     std::optional<SheetDocument::Clip> m_clip;
+    std::set<int> m_grownRows; // rows fitRows made taller
     int m_drawingMode = 0;
     int m_polygonEditMode = 0;
     // Where the frozen panes begin, by sheet (the counts live in the sheet).

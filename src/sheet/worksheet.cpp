@@ -86,9 +86,15 @@ void Worksheet::setColumnHidden(int column, bool hidden) {
 
 int Worksheet::rowHeight(int row) const {
     auto it = rows.find(row);
-    if (it == rows.end() || it->second.height < 0)
-        return defaultRowHeight;
-    return it->second.height;
+    if (it != rows.end() && it->second.height >= 0)
+        return it->second.height;
+    int height = defaultRowHeight;
+    if (row < 0 || row >= kMaxRows)
+        return height;
+    for (auto c = m_cells.lower_bound(key(row, 0)); c != m_cells.end() && rowOf(c->first) == row;
+         ++c)
+        height = std::max(height, fittedHeight(c->second.format.font));
+    return height;
 }
 
 void Worksheet::setRowHeight(int row, int height) {

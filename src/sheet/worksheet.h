@@ -100,7 +100,11 @@ public:
     void setColumnWidth(int column, int width);
     bool columnHidden(int column) const;
     void setColumnHidden(int column, bool hidden);
-    int rowHeight(int row) const; // twips, default applied
+    // Twips: the row's own height, or the default grown to fit the
+    // tallest font of its cells, as spreadsheet programs fit rows.
+    int rowHeight(int row) const;
+    // The height a font needs in a row of no height of its own.
+    static int fittedHeight(const CellFont& font) { return font.height * 51 / 40; }
     void setRowHeight(int row, int height);
     bool rowHidden(int row) const;
     void setRowHidden(int row, bool hidden);

@@ -280,6 +280,28 @@ TEST(FrmExcel, FormulaBarFollowsInsertedColumnsAndRows) {
     EXPECT_EQ(bar->text(), QString());
 }
 
+// A row of no height of its own grows with the tallest font in it, on the
+// screen and in the model the printout reads, and shrinks back.
+TEST(FrmExcel, RowsGrowForLargerFonts) {
+    Editor e;
+    e.type("B2", "titolo");
+    const int standard = e.ss().table()->rowHeight(1);
+    const Worksheet& ws = e.ss().book().sheet(0);
+    EXPECT_EQ(ws.rowHeight(1), ws.defaultRowHeight);
+    e.select("B2");
+    ASSERT_TRUE(e.ss().setSelectionFontSize(20));
+    EXPECT_GE(ws.rowHeight(1), 20 * 20);
+    EXPECT_GT(e.ss().table()->rowHeight(1), standard * 3 / 2);
+    EXPECT_EQ(e.ss().table()->rowHeight(2), standard);
+    ASSERT_TRUE(e.ss().setSelectionFontSize(10));
+    EXPECT_EQ(ws.rowHeight(1), ws.defaultRowHeight);
+    EXPECT_EQ(e.ss().table()->rowHeight(1), standard);
+    // A height of its own stays.
+    e.ss().setRowHeight(2, 300);
+    ASSERT_TRUE(e.ss().setSelectionFontSize(36));
+    EXPECT_EQ(ws.rowHeight(1), 300);
+}
+
 // Typing under frozen panes: the panes leave the table's editors alone.
 QStringList g_warnings;
 void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
