@@ -13,6 +13,8 @@ constexpr ErrorName kErrors[] = {
 } // namespace
 
 QString CellValue::errorText(quint8 code) {
+    if (code == Circular)
+        return QStringLiteral("#CIRC!");
     for (const ErrorName& e : kErrors)
         if (e.code == code)
             return QString::fromLatin1(e.text);

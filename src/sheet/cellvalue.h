@@ -16,6 +16,9 @@ struct CellValue {
         Name = 0x1D,  // #NAME?
         Num = 0x24,   // #NUM!
         NA = 0x2A,    // #N/A
+        // Formulas that read one another in a circle: not a code of the
+        // file, which stores it as #REF!.
+        Circular = 0xFF, // #CIRC!
     };
 
     Type type = Type::Empty;
@@ -59,8 +62,11 @@ struct CellValue {
     // significant digits and "." as point, TRUE/FALSE, errors by their text.
     QString toText() const;
 
-    // "#DIV/0!" for Div0; empty for a code the format does not know.
+    // "#DIV/0!" for Div0, "#CIRC!" for Circular; empty for a code the
+    // format does not know.
     static QString errorText(quint8 code);
+    // The code a file stores for an error.
+    static quint8 fileCode(quint8 code) { return code == Circular ? quint8(Ref) : code; }
     // The code of an error text (any case), or -1.
     static int errorCode(const QString& text);
     // A number in the form "&" and the formula texts use: 0.3, 1E+20.

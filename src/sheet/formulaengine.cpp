@@ -215,15 +215,20 @@ std::vector<CellKey> FormulaEngine::run(CellSink& sink, const std::vector<CellKe
 
     std::vector<CellKey> done;
     done.reserve(affected.size());
+    m_cycles.clear();
     for (auto c = components.rbegin(); c != components.rend(); ++c) {
         const bool cycle = c->size() > 1 || [&] {
             const auto& d = dependantsOf(c->front());
             return std::find(d.begin(), d.end(), c->front()) != d.end();
         }();
+        if (cycle) {
+            m_cycles.push_back(*c);
+            std::sort(m_cycles.back().begin(), m_cycles.back().end());
+        }
         for (const CellKey& cell : *c) {
             const Entry& e = m_formulas.at(cell);
             if (cycle) {
-                sink.setFormulaValue(cell, FormulaValue::ofError(FormulaValue::Ref));
+                sink.setFormulaValue(cell, FormulaValue::ofError(FormulaValue::Circular));
             } else if (e.frozen) {
                 continue;
             } else if (!e.tree) {

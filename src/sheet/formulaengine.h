@@ -14,7 +14,7 @@
 // follow from the changed cells. They are evaluated in an order where every
 // formula comes after the formulas it reads (strongly connected components
 // of the graph, found without recursion); the formulas of a cycle all get
-// #REF!, so a cycle never loops. The cells themselves live in the caller's
+// the circular reference error, so a cycle never loops. The cells themselves live in the caller's
 // model, which the engine reads and writes through CellSink.
 class FormulaEngine {
 public:
@@ -42,6 +42,9 @@ public:
     std::vector<CellKey> recalculate(CellSink& sink, const std::vector<CellKey>& changed);
     // Evaluates every formula.
     std::vector<CellKey> recalculateAll(CellSink& sink);
+    // The circles of formulas that read one another, found by the last
+    // recalculation, each in a steady order.
+    const std::vector<std::vector<CellKey>>& lastCycles() const { return m_cycles; }
 
 private:
     struct Entry {
@@ -62,4 +65,5 @@ private:
     // Who reads each formula cell; rebuilt after formulas change.
     std::unordered_map<CellKey, std::vector<CellKey>> m_dependants;
     bool m_graphValid = false;
+    std::vector<std::vector<CellKey>> m_cycles;
 };

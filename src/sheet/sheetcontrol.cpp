@@ -77,6 +77,11 @@ SheetControl::SheetControl(Workbook& book, Ui& ui, QWidget* parent)
         applySheetView();
         refreshFormulaBar(); // the cell under the cursor may be another now
     });
+    connect(m_doc.get(), &SheetDocument::circularReference, this, [this](const QStringList& cells) {
+        tell(QStringLiteral("Riferimento circolare: le formule di %1 si leggono a vicenda e "
+                            "mostrano #CIRC! finché il cerchio non è interrotto.")
+                 .arg(cells.join(QStringLiteral(", "))));
+    });
     connect(m_doc.get(), &SheetDocument::cellsChanged, this, [this](int sheet) {
         refreshFormulaBar();
         if (sheet == activeSheet())

@@ -4,6 +4,7 @@
 #include "sheet/formularefs.h"
 #include "sheet/numberformat.h"
 #include "sheet/workbook.h"
+#include "sheet/xlsformula.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -54,6 +55,17 @@ void SheetDocument::markModified() { m_modified = true; }
 void SheetDocument::changed(int sheet, const std::vector<CellKey>& cells) {
     const auto done = m_engine.recalculate(m_cells, cells);
     m_modified = true;
+    for (const auto& cycle : m_engine.lastCycles()) {
+        if (std::none_of(cycle.begin(), cycle.end(), [&](const CellKey& k) {
+                return std::find(cells.begin(), cells.end(), k) != cells.end();
+            }))
+            continue;
+        QStringList names;
+        for (const CellKey& k : cycle)
+            names << xlsformula::quoteSheet(m_book.sheet(k.sheet).name()) + u'!' +
+                         CellRange::cellName(k.row, k.column);
+        emit circularReference(names);
+    }
     std::vector<int> sheets{sheet};
     for (const CellKey& k : done)
         if (std::find(sheets.begin(), sheets.end(), k.sheet) == sheets.end())

@@ -143,6 +143,9 @@ signals:
     void cellsChanged(int sheet);
     // Sheets, lines or sizes changed: views start again.
     void structureChanged();
+    // A change closed a circle of formulas that read one another: their
+    // cells, "Foglio1!A1".
+    void circularReference(const QStringList& cells);
 
 private:
     void changed(int sheet, const std::vector<CellKey>& cells);

@@ -625,8 +625,9 @@ QByteArray XlsWriter::toBytes() {
                         case CellValue::Type::Error:
                             add8(b, v.type == CellValue::Type::Boolean ? 1 : 2);
                             add8(b, 0);
-                            add8(b, v.type == CellValue::Type::Boolean ? (v.boolean ? 1 : 0)
-                                                                       : v.error);
+                            add8(b, v.type == CellValue::Type::Boolean
+                                        ? (v.boolean ? 1 : 0)
+                                        : CellValue::fileCode(v.error));
                             b.append(3, '\0');
                             add16(b, 0xFFFF);
                             break;
@@ -665,7 +666,8 @@ QByteArray XlsWriter::toBytes() {
                     break;
                 case CellValue::Type::Boolean:
                 case CellValue::Type::Error:
-                    add8(b, v.type == CellValue::Type::Boolean ? (v.boolean ? 1 : 0) : v.error);
+                    add8(b, v.type == CellValue::Type::Boolean ? (v.boolean ? 1 : 0)
+                                                               : CellValue::fileCode(v.error));
                     add8(b, v.type == CellValue::Type::Boolean ? 0 : 1);
                     st.record(kBoolErr, b);
                     break;

@@ -54,8 +54,8 @@ TEST(FormulaEngine, RecalculatesEveryDependantInOrder) {
 
 TEST(FormulaEngine, GivesCyclesAnErrorInsteadOfLooping) {
     Sheet s;
-    s.formula("A1", "A1+1"); // itself
-    EXPECT_EQ(s.show("A1"), "#REF!");
+    s.formula("A1", "A1+1");           // itself
+    EXPECT_EQ(s.show("A1"), "#CIRC!"); // not #REF!, a reference that is broken
 
     s.formula("B1", "B3");
     s.formula("B2", "B1+1");
@@ -63,7 +63,7 @@ TEST(FormulaEngine, GivesCyclesAnErrorInsteadOfLooping) {
     s.formula("C1", "B2*2");       // reads the cycle without being in it
     s.formula("C2", "IF(0,B1,7)"); // reads it, but only in the branch not taken
     for (const char* c : {"B1", "B2", "B3", "C1"})
-        EXPECT_EQ(s.show(c), "#REF!") << c;
+        EXPECT_EQ(s.show(c), "#CIRC!") << c;
     EXPECT_EQ(s.show("C2"), "7");
 
     // Breaking the cycle gives values again.
@@ -88,7 +88,7 @@ TEST(FormulaEngine, FollowsALongChainWithoutDeepRecursion) {
     // The same chain closed into a ring: every cell an error, and no hang.
     s.engine.setFormula({0, 0, 0}, QStringLiteral("A%1").arg(n), s.table);
     s.engine.recalculate(s.table, {{0, 0, 0}});
-    EXPECT_EQ(s.table.cellValue({0, n / 2, 0}).toText(), "#REF!");
+    EXPECT_EQ(s.table.cellValue({0, n / 2, 0}).toText(), "#CIRC!");
 }
 
 TEST(FormulaEngine, KeepsTheSavedValueOfFormulasItCannotEvaluate) {

@@ -7,6 +7,7 @@
 #include "sheet/sheetcontrol.h"
 #include "sheet/sheettable.h"
 #include "sheet/workbookfile.h"
+#include "sheet/xlswriter.h"
 #include "testhome.h"
 
 #include <QAction>
@@ -300,6 +301,31 @@ TEST(FrmExcel, RowsGrowForLargerFonts) {
     e.ss().setRowHeight(2, 300);
     ASSERT_TRUE(e.ss().setSelectionFontSize(36));
     EXPECT_EQ(ws.rowHeight(1), 300);
+}
+
+// A circle of formulas shows its own marker, not that of a broken
+// reference, and the teacher is told which cells make it; the file keeps
+// #REF!, the nearest code it has.
+TEST(FrmExcel, NamesTheCellsOfACircularReference) {
+    Editor e;
+    e.type("A1", "=B1");
+    e.type("C1", "=Z1");
+    EXPECT_TRUE(e.ui().messages().isEmpty());
+    e.type("B1", "=A1+1");
+    EXPECT_EQ(e.shown(1, 1), "#CIRC!");
+    EXPECT_EQ(e.shown(1, 2), "#CIRC!");
+    ASSERT_EQ(e.ui().messages().size(), 1);
+    EXPECT_TRUE(e.ui().messages().first().contains(QStringLiteral("Foglio1!A1, Foglio1!B1")))
+        << e.ui().messages().first().toStdString();
+    e.type("C1", "=#REF!");
+    EXPECT_EQ(e.shown(1, 3), "#REF!");
+    EXPECT_EQ(e.ui().messages().size(), 1); // nothing new closed a circle
+    const QString path = e.home.path("cerchio.xls");
+    XlsWriter writer(e.ss().book());
+    ASSERT_TRUE(writer.write(path));
+    EXPECT_TRUE(oracle::xlrd(path).contains(QStringLiteral("cell\t0\t0\terror\t#REF!")));
+    e.type("B1", "5");
+    EXPECT_EQ(e.shown(1, 1), "5");
 }
 
 // Typing under frozen panes: the panes leave the table's editors alone.
