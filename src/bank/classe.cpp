@@ -205,12 +205,13 @@ void Classe::command1Click() {
     if (s.WriteResults == 1) {
         const QString file = ResultsFile::path(s);
         QString keptAs;
-        if (!ResultsFile::start(m_app.results(), s, &keptAs)) {
-            m_app.ui().message(QStringLiteral("Impossibile creare il file dei risultati %1.\n"
+        QString why;
+        if (!ResultsFile::start(m_app.results(), s, &keptAs, &why)) {
+            m_app.ui().message(QStringLiteral("Impossibile creare il file dei risultati %1.\n%2"
                                               "Controllare la cartella oppure togliere "
                                               "\"Scrittura dei Risultati su file\" nei "
                                               "Parametri.")
-                                   .arg(file),
+                                   .arg(file, why.isEmpty() ? QString() : why + u'\n'),
                                QString(), Ui::Icon::Critical);
             return;
         }

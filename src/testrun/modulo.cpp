@@ -398,14 +398,16 @@ void TestRun::recordResult() {
     // then may have left another name in the state.
     m_s.StudentName = m_app.forms().allievo()->text2()->text();
     QString notice;
-    const bool written = ResultsFile::appendRecord(m_app.results(), m_s, &notice);
+    QString why;
+    const bool written = ResultsFile::appendRecord(m_app.results(), m_s, &notice, &why);
     if (!notice.isEmpty())
         m_app.ui().message(notice, QString(), Ui::Icon::Information);
     if (!written)
         m_app.ui().message(
-            QStringLiteral("Impossibile scrivere il risultato di %1 nel file %2.\n"
+            QStringLiteral("Impossibile scrivere il risultato di %1 nel file %2.\n%3"
                            "Annotare il risultato mostrato nella finestra dell'allievo.")
-                .arg(m_s.StudentName, ResultsFile::path(m_s)),
+                .arg(m_s.StudentName, ResultsFile::path(m_s),
+                     why.isEmpty() ? QString() : why + u'\n'),
             QString(), Ui::Icon::Critical);
     Risultati::refreshAfterTest(m_app);
     m_app.forms().risultati()->Carica_Excel();

@@ -63,9 +63,14 @@ int questionsOf(const SharedState& state) {
     return qBound(0, int(state.QuestionCount), SharedState::kMaxQuestions);
 }
 
-bool isEmptyFile(const QString& path) {
-    const QFileInfo info(path);
-    return !info.exists() || info.size() == 0;
+// A file renamed or removed under the lock this often is being started
+// afresh again and again by other programs.
+constexpr int kAttempts = 5;
+
+QString busyMessage(const QString& path) {
+    return QStringLiteral("Il file %1 viene continuamente sostituito da un altro programma: "
+                          "riprovare fra poco.")
+        .arg(path);
 }
 
 // A file edited by hand may lack the end of its last line; the next record
@@ -149,20 +154,45 @@ std::optional<QString> ResultsFile::keepEarlier(const QString& path) {
     return kept;
 }
 
-bool ResultsFile::start(ResultsStream& stream, const SharedState& state, QString* keptAs) {
+bool ResultsFile::start(ResultsStream& stream, const SharedState& state, QString* keptAs,
+                        QString* why) {
     stream.close();
-    const QString file = path(state);
-    const std::optional<QString> kept = keepEarlier(file);
-    if (!kept)
+    // Under the lock, so that no record another program appends meanwhile
+    // is emptied with the file: records found are kept aside, and the new
+    // file is started on the name then free.
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const QString file = path(state);
+        if (!stream.open(file, why))
+            return false;
+        if (!stream.lock(why)) {
+            stream.close();
+            return false;
+        }
+        if (!stream.stillNamed()) {
+            stream.close();
+            continue;
+        }
+        const std::optional<QString> kept = keepEarlier(file);
+        if (!kept) {
+            stream.close();
+            return false;
+        }
+        if (!kept->isEmpty()) {
+            if (keptAs)
+                *keptAs = *kept;
+            stream.close();
+            continue;
+        }
+        const bool written = stream.resize(0) && stream.append(headerLines(state), why);
+        stream.unlock();
+        if (written)
+            return true;
+        stream.close();
         return false;
-    if (keptAs)
-        *keptAs = *kept;
-    // Once the earlier file is aside, the new one takes the name as given.
-    if (!stream.create(kept->isEmpty() ? file : path(state)))
-        return false;
-    if (stream.append(headerLines(state)))
-        return true;
+    }
     stream.close();
+    if (why)
+        *why = busyMessage(path(state));
     return false;
 }
 
@@ -221,24 +251,47 @@ bool moveDamagedTail(const QString& path, QString* notice) {
 
 } // namespace
 
-bool ResultsFile::appendRecord(ResultsStream& stream, const SharedState& state, QString* notice) {
-    // Removed or renamed while open: writing on would go nowhere.
-    if (stream.isOpen() && !QFileInfo::exists(stream.path()))
-        stream.close();
-    if (!stream.isOpen()) {
-        const QString file = path(state);
-        if (!moveDamagedTail(file, notice))
+bool ResultsFile::appendRecord(ResultsStream& stream, const SharedState& state, QString* notice,
+                               QString* why) {
+    // Everything from looking at the file to writing the record is done
+    // under its lock: another program appending to the same file (PCs on a
+    // shared folder) is never seen half-way, so its record is neither taken
+    // for damage nor followed by a second header.
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        bool reopened = false;
+        if (!stream.isOpen()) {
+            if (!stream.open(path(state), why))
+                return false;
+            reopened = true;
+        }
+        if (!stream.lock(why)) {
+            stream.close();
             return false;
-        const bool fresh = isEmptyFile(file);
-        const bool unfinished = !fresh && endsWithoutLineEnd(file);
-        if (!stream.open(file))
-            return false;
-        if (fresh && !stream.append(headerLines(state)))
-            return false;
-        if (unfinished && !stream.append({QString()}))
-            return false;
+        }
+        // Removed, or started afresh by another program: the records go to
+        // the file that now bears the name.
+        if (!stream.stillNamed()) {
+            stream.close();
+            continue;
+        }
+        const qint64 size = stream.size();
+        bool ok = size >= 0;
+        if (size == 0) {
+            ok = stream.append(headerLines(state), why);
+        } else if (ok && (reopened || size != stream.sizeAfterLastWrite())) {
+            // Written by someone else since: the file must end with a whole record.
+            ok = moveDamagedTail(stream.path(), notice);
+            if (ok && endsWithoutLineEnd(stream.path()))
+                ok = stream.append({QString()}, why);
+        }
+        ok = ok && stream.append(recordLines(state), why);
+        stream.unlock();
+        return ok;
     }
-    return stream.append(recordLines(state));
+    stream.close();
+    if (why)
+        *why = busyMessage(path(state));
+    return false;
 }
 
 namespace {

@@ -69,7 +69,10 @@ public:
     // file that holds records is kept aside first (keepEarlier); keptAs then
     // gets its new path. False when the file cannot be written, or an earlier
     // one cannot be kept (the stream is then closed and nothing is lost).
-    static bool start(ResultsStream& stream, const SharedState& state, QString* keptAs = nullptr);
+    // *why says what went wrong (another program holding the file too long,
+    // a link in its place, the disk).
+    static bool start(ResultsStream& stream, const SharedState& state, QString* keptAs = nullptr,
+                      QString* why = nullptr);
 
     // Results already written are never emptied: a file at path that holds
     // anything past its four header lines is renamed, in its folder, to its
@@ -87,8 +90,11 @@ public:
     // short by a crash (or any damaged tail) is moved out into a file beside
     // it, named after it with ".frammento" (nothing is destroyed), and
     // *notice tells the teacher where it went.
+    // Several programs may append to one file: each append, and each
+    // repair of a damaged tail, is made under the file's lock (see
+    // ResultsStream); *why says why nothing could be written.
     static bool appendRecord(ResultsStream& stream, const SharedState& state,
-                             QString* notice = nullptr);
+                             QString* notice = nullptr, QString* why = nullptr);
 
     // Reads record ResultIndex of the file TestDir + ResultsFile + ".RST" into
     // the state, reading records 1..ResultIndex in turn.
