@@ -1,7 +1,8 @@
 #include "core/textfile.h"
 
+#include "core/safewrite.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <bit>
@@ -257,17 +258,9 @@ QByteArray joinLines(const QStringList& lines) {
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    // Unbuffered, so that a full disk fails the write itself: a buffered
-    // write would fail only while committing, and the file cut short would
-    // still replace the old one.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    // Every write and the sync are checked before the file replaces the old
+    // one, and the folder is synced after: a full disk keeps the old file.
+    return safewrite::write(path, bytes);
 }
 
 bool writeLines(const QString& path, const QStringList& lines) {

@@ -1,5 +1,6 @@
 #include "sheet/tabtextfile.h"
 
+#include "core/safewrite.h"
 #include "core/textfile.h"
 #include "sheet/cellrange.h"
 #include "sheet/worksheet.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace tabtextfile {
 
@@ -87,14 +87,7 @@ bool write(const Worksheet& sheet, const QString& path, QString* error) {
     }
     if (!fields.isEmpty() || !lines.isEmpty())
         endRow();
-    QSaveFile file(path);
-    const QByteArray bytes = textfile::joinLines(lines);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return safewrite::write(path, textfile::joinLines(lines), error);
 }
 
 } // namespace tabtextfile

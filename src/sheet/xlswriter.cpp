@@ -1,12 +1,12 @@
 #include "sheet/xlswriter.h"
 
+#include "core/safewrite.h"
 #include "sheet/compoundfile.h"
 #include "sheet/workbook.h"
 #include "sheet/xlsdrawing.h"
 #include "sheet/xlsformula.h"
 #include "sheet/xlsrecords.h"
 
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -812,12 +812,7 @@ QByteArray XlsWriter::toBytes() {
 }
 
 bool XlsWriter::write(const QString& path, QString* error) {
-    const QByteArray bytes = toBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    // Every write and the sync checked before the rename: a full disk keeps
+    // the earlier workbook.
+    return safewrite::write(path, toBytes(), error);
 }

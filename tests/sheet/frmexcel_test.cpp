@@ -1,6 +1,8 @@
 #include "app/app.h"
 #include "app/formregistry.h"
 #include "editorfixture.h"
+#include "failingsync.h"
+#include "fulldisk.h"
 #include "oracle.h"
 #include "sheet/frmexcel.h"
 #include "sheet/modexcel.h"
@@ -595,6 +597,36 @@ TEST(FrmExcel, OpensAndSavesAsThePartSays) {
     EXPECT_EQ(e.f->windowTitle(), path);
     e.type("A1", "10");
     EXPECT_EQ(e.shown(2, 1), "20");
+}
+
+// Save As on a full disk: the earlier file stays and the editor says so.
+TEST(FrmExcel, SavingOnAFullDiskKeepsTheEarlierFile) {
+    Editor e;
+    FakeUi& ui = e.home.ui();
+    for (int r = 1; r <= 300; ++r)
+        e.f->book().sheet(0).setValue(
+            r - 1, 0,
+            CellValue::ofText(QStringLiteral("Una riga di testo %1 che occupa spazio").arg(r)));
+    const QByteArray earlier(3000, 'x');
+    e.home.write("voti.xls", earlier);
+    const QString path = e.home.path("voti.xls");
+    for (const bool atSync : {false, true}) {
+        ui.files.push_back(path);
+        const qsizetype said = ui.messages().size();
+        if (atSync) {
+            FailingSync full;
+            EXPECT_EQ(mod_excel::SaveWorkbookAs(*e.f), 0);
+        } else {
+            FullDisk full(8 * 1024);
+            EXPECT_EQ(mod_excel::SaveWorkbookAs(*e.f), 0);
+        }
+        ASSERT_EQ(ui.messages().size(), said + 1) << atSync;
+        EXPECT_TRUE(
+            ui.messages().last().startsWith(QStringLiteral("Non é possibile salvare ") + path))
+            << ui.messages().last().toStdString();
+        EXPECT_EQ(e.home.read("voti.xls"), earlier) << atSync;
+        EXPECT_EQ(e.f->windowTitle(), QStringLiteral("ZorbExcel"));
+    }
 }
 
 TEST(FrmExcel, ReadsAndWritesABankAsTabbedText) {

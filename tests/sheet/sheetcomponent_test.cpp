@@ -1,7 +1,14 @@
+#include "failingsync.h"
+#include "fulldisk.h"
 #include "sheet/sheetcomponent.h"
+#include "sheet/workbook.h"
+#include "sheet/workbookfile.h"
+#include "sheet/xlswriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,4 +121,66 @@ TEST(SheetComponent, WritesAndReadsBothFileTypes) {
     EXPECT_EQ(back.CellText(2, 2), "città");
     EXPECT_FALSE(back.ReadWorkbook(dir.filePath(QStringLiteral("none.xls")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("none.xls")));
+}
+
+// A full disk emptied the earlier workbook and was reported as a save: the
+// writer wrote through a buffer and committed after the failed write.
+TEST(SheetComponent, EverySaveOnAFullDiskKeepsTheEarlierFileAndSaysSo) {
+    SheetComponent ss;
+    for (int r = 0; r < 400; ++r)
+        for (int c = 0; c < 6; ++c)
+            ss.setCellText(r, c, QStringLiteral("Cella %1,%2 di una cartella piena").arg(r).arg(c));
+    using Save = std::function<bool(const QString&, QString*)>;
+    const struct {
+        const char* how;
+        Save save;
+    } saves[] = {
+        {"component xls",
+         [&](const QString& p, QString* why) {
+             return ss.WriteWorkbook(p, SheetComponent::kTypeXls, why);
+         }},
+        {"component text",
+         [&](const QString& p, QString* why) {
+             return ss.WriteWorkbook(p, SheetComponent::kTypeTabText, why);
+         }},
+        {"editor xls",
+         [&](const QString& p, QString* why) {
+             return workbookfile::write(ss.workbook(), p, workbookfile::kExcel, why);
+         }},
+        {"editor text",
+         [&](const QString& p, QString* why) {
+             return workbookfile::write(ss.workbook(), p, workbookfile::kTabbedText, why);
+         }},
+        {"writer",
+         [&](const QString& p, QString* why) { return XlsWriter(ss.workbook()).write(p, why); }},
+    };
+    // Full at the write, or only when the bytes must reach the disk.
+    for (const bool atSync : {false, true})
+        for (const auto& s : saves) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("Rossi Mario.xls"));
+            const QByteArray earlier(3000, 'x');
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(earlier);
+            }
+            QString why;
+            bool saved = true;
+            if (atSync) {
+                FailingSync full;
+                saved = s.save(path, &why);
+            } else {
+                FullDisk full(8 * 1024);
+                saved = s.save(path, &why);
+            }
+            EXPECT_FALSE(saved) << s.how << atSync;
+            EXPECT_FALSE(why.isEmpty()) << s.how << atSync;
+            EXPECT_EQ(readAll(path), earlier) << s.how << atSync;
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{"Rossi Mario.xls"})
+                << s.how << atSync;
+            // With room again, the same save goes through.
+            EXPECT_TRUE(s.save(path, &why)) << s.how << why.toStdString();
+        }
 }

@@ -1,4 +1,6 @@
 #include "classroom.h"
+#include "failingsync.h"
+#include "fulldisk.h"
 
 #include "app/mainform.h"
 #include "review/risultati.h"
@@ -158,6 +160,36 @@ TEST(Recording, AWorkbookThatCannotBeWrittenSaysSoAndKeepsTheRecord) {
     EXPECT_TRUE(text.contains(QStringLiteral("comunque registrato"))) << text.toStdString();
     EXPECT_TRUE(room.home.read("TEST/STORIA.RST").contains("Rossi\r\n"));
     EXPECT_TRUE(room.app().forms().mainForm()->isVisible()); // the test ended normally
+}
+
+// A full disk at the end of a test left the student's earlier workbook
+// empty or cut, and nothing was said.
+TEST(Recording, AFullDiskKeepsTheEarlierWorkbookAndSaysSo) {
+    for (const bool atSync : {false, true}) {
+        Classroom room;
+        room.options({kWriteResults});
+        room.bank({kChoice, kChoice, kChoice, kChoice});
+        const QByteArray earlier(3000, 'x');
+        room.home.write("TEST/RIS/Rossi.xls", earlier);
+        // The results file has room: only the workbook is refused.
+        room.home.write("TEST/STORIA.RST", "");
+        if (atSync) {
+            FailingSync full;
+            sit(room, QStringLiteral("Rossi"), {"2", "1", "2", "3"});
+        } else {
+            FullDisk full(4 * 1024);
+            sit(room, QStringLiteral("Rossi"), {"2", "1", "2", "3"});
+        }
+        EXPECT_EQ(room.home.read("TEST/RIS/Rossi.xls"), earlier) << atSync;
+        EXPECT_EQ(QDir(room.home.path("TEST/RIS")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"Rossi.xls"});
+        ASSERT_FALSE(room.ui().messages().isEmpty()) << atSync;
+        const QString text = room.ui().messages().last();
+        EXPECT_TRUE(text.contains(room.home.path("TEST/RIS/Rossi.xls"))) << text.toStdString();
+        if (!atSync) {
+            EXPECT_TRUE(text.contains(QStringLiteral("comunque registrato"))) << text.toStdString();
+        }
+    }
 }
 
 TEST(Recording, TheRecordTheHeadingAndTheFileTakeTheTypedName) {
