@@ -121,7 +121,8 @@ std::optional<bool> isUtf8(QIODevice& device) {
 
 } // namespace
 
-TextLineReader::TextLineReader(QStringList lines) : m_list(std::move(lines)), m_inMemory(true) {}
+TextLineReader::TextLineReader(QStringList lines, bool lastLineCut)
+    : m_list(std::move(lines)), m_inMemory(true), m_lastCut(lastLineCut) {}
 
 TextLineReader::TextLineReader(TextLineReader&&) noexcept = default;
 TextLineReader& TextLineReader::operator=(TextLineReader&&) noexcept = default;
@@ -143,7 +144,8 @@ std::optional<TextLineReader> TextLineReader::open(const QString& path, QString*
         auto text = textfile::decodeChecked(head + file->readAll(), problem);
         if (!text)
             return std::nullopt;
-        return TextLineReader(textfile::splitLines(*text));
+        const bool cut = !text->isEmpty() && !text->endsWith(u'\n') && !text->endsWith(u'\r');
+        return TextLineReader(textfile::splitLines(*text), cut);
     }
     const QString notText = textfile::notTextReason(head);
     if (!notText.isEmpty()) {
@@ -241,8 +243,13 @@ bool TextLineReader::nextSpan(qsizetype* start, qsizetype* stop) {
         // A CR at the end of what is there may be followed by its LF.
         if (end < n && (data[end] == '\n' || end + 1 < n || m_atEnd)) {
             qsizetype next = end + 1;
-            if (data[end] == '\r' && next < n && data[next] == '\n')
+            const bool crLf = data[end] == '\r' && next < n && data[next] == '\n';
+            if (crLf)
                 ++next;
+            // A lone CR as the file's last byte, after lines ended CR LF.
+            if (data[end] == '\r' && !crLf && next == n && m_atEnd && m_endedCrLf)
+                m_lastCut = true;
+            m_endedCrLf = crLf;
             *start = m_scan;
             *stop = end;
             m_scan = next;
@@ -254,6 +261,7 @@ bool TextLineReader::nextSpan(qsizetype* start, qsizetype* stop) {
             *start = m_scan; // the last line, without its end
             *stop = n;
             m_scan = n;
+            m_lastCut = true;
             return true;
         }
         fill();
@@ -398,5 +406,7 @@ bool TextLineReader::seek(const Mark& mark) {
     m_atEnd = false;
     m_base = mark.line;
     m_bufferAt = mark.offset;
+    m_endedCrLf = false;
+    m_lastCut = false;
     return m_device->seek(mark.offset);
 }

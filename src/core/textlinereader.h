@@ -27,8 +27,8 @@ public:
     // time a line that is not plain ASCII is wanted as text: the file is then
     // gone through once on its own.
     static std::optional<TextLineReader> open(const QString& path, QString* problem = nullptr);
-    // Lines already in memory.
-    explicit TextLineReader(QStringList lines);
+    // Lines already in memory; lastLineCut as lastLineCut() says.
+    explicit TextLineReader(QStringList lines, bool lastLineCut = false);
 
     TextLineReader(TextLineReader&&) noexcept;
     TextLineReader& operator=(TextLineReader&&) noexcept;
@@ -71,9 +71,7 @@ public:
     // The line ends among the 64 bytes of data from block on, one bit each:
     // a CR, or an LF that no CR comes right before (the LF of a CR LF ends
     // no line of its own). A byte must follow them.
-    static quint64 lineEndsAt(const char* data, qsizetype block) {
-        return s_lineEnds(data, block);
-    }
+    static quint64 lineEndsAt(const char* data, qsizetype block) { return s_lineEnds(data, block); }
     // The number of the next line take() gives.
     qsizetype nextLine() const {
         return m_base + qsizetype(m_inMemory ? m_listBytes.size() : m_starts.size());
@@ -81,6 +79,10 @@ public:
 
     // The number of lines of the file, once has() has said false.
     qsizetype lineCount() const { return m_count; }
+    // Once has() has said false: the file's last line lacks its end. A file
+    // whose lines end with CR LF and whose last byte is a lone CR counts as
+    // cut too: the LF is what is missing. A writer cut short leaves this.
+    bool lastLineCut() const { return m_lastCut; }
     // Where line i starts, 0..1 of the file: for a sign of progress.
     double share(qsizetype i) const;
 
@@ -128,6 +130,9 @@ private:
     std::vector<qsizetype> m_starts, m_ends; // in m_buffer, for lines m_base..
     qsizetype m_maskAt = -1;                 // the block of m_buffer whose line ends m_mask holds
     quint64 m_mask = 0;
+
+    bool m_endedCrLf = false; // the last line end passed was CR LF
+    bool m_lastCut = false;   // see lastLineCut()
 
     qsizetype m_base = 0;   // number of the first line held
     qsizetype m_count = -1; // lines of the file, once known

@@ -226,7 +226,11 @@ bool moveDamagedTail(const QString& path, QString* notice) {
     f.close();
     if (bytes.isEmpty() || textfile::isUtf16(bytes))
         return true;
-    ResultsReader reader(textfile::splitLines(textfile::decode(bytes)));
+    // Cut inside its last line (no line end, or a lone CR after CR LF ends).
+    const bool cutInLine =
+        !bytes.endsWith('\n') && (!bytes.endsWith('\r') || bytes.contains(QByteArrayView("\r\n")));
+    ResultsReader reader(TextLineReader(textfile::splitLines(textfile::decode(bytes)), cutInLine),
+                         ResultsReader::Mode::Lenient);
     ResultsReader::Header header;
     if (!reader.readHeader(header))
         return true; // no header to keep records under: left as it is

@@ -65,8 +65,8 @@ enum class Passing { Passed, NotPlain, RanOut };
 // answers whole numbers as the program writes them, and in strict mode the
 // score, grade and maximum numbers too); RanOut when the record goes on past
 // the bytes at hand (or too near their end).
-Passing passPlainRecord(const char* d, qsizetype n, qsizetype from, bool strict,
-                        qsizetype* lines, qsizetype* next) {
+Passing passPlainRecord(const char* d, qsizetype n, qsizetype from, bool strict, qsizetype* lines,
+                        qsizetype* next) {
     qsizetype block = from & ~qsizetype(63);
     // Blocks are gone through while a byte follows them, so that the LF of
     // a CR LF at a block's end is always there.
@@ -114,8 +114,7 @@ Passing passPlainRecord(const char* d, qsizetype n, qsizetype from, bool strict,
         if (strict) {
             // Score and grade may be empty.
             const QByteArrayView l = line(after(last), end);
-            if (!(k < 5 && allBlank(l)) &&
-                numrules::isPlainNumber(l) != std::optional<bool>(true))
+            if (!(k < 5 && allBlank(l)) && numrules::isPlainNumber(l) != std::optional<bool>(true))
                 return Passing::NotPlain;
         }
         last = end;
@@ -335,6 +334,10 @@ ResultsReader::Next ResultsReader::read(Record* out) {
     }
     const qsizetype end = start + 6 + 5 * qsizetype(r.questionCount);
     if (!m_lines.has(end - 1))
+        return cutShort();
+    // A record ends with the end of its last line: without it, the writer
+    // stopped inside that line, and what reads as a whole record is not.
+    if (!m_lines.has(end) && m_lines.lastLineCut())
         return cutShort();
 
     if (out) {

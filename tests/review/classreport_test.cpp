@@ -432,4 +432,12 @@ TEST_F(ClassReportTest, CommandLineListsTheClassAndNamesTheFileOnFailure) {
     EXPECT_EQ(run.out.count("\r\n"), 2); // heading and the whole record
     EXPECT_TRUE(run.err.contains(cut));
     EXPECT_TRUE(run.err.contains("Il record 2 non si può leggere"));
+
+    // Cut inside the last line of its last record: that record is damaged too.
+    for (int chop = 1; chop <= 4; ++chop) {
+        const QString inLine = put(bytes.chopped(chop), "CUTLINE.RST");
+        run = runCommand(inLine, F::Csv, false);
+        EXPECT_EQ(run.status, ClassReportCommand::kDamaged) << chop;
+        EXPECT_EQ(run.out.count("\r\n"), 2) << chop;
+    }
 }

@@ -109,6 +109,33 @@ TEST_F(ResultsDumpTest, DamagedFilesAreNamedWithTheirLine) {
     }
 }
 
+// A writer stopped inside the last line of a record: the record read as whole
+// (at a cut of four bytes its right answer read blank) and the dump said
+// nothing was wrong. A record ends with its last line's CR LF.
+TEST_F(ResultsDumpTest, ARecordCutInsideItsLastLineIsDamaged) {
+    const QByteArray fourth =
+        "Verdi\r\n 1 \r\n 1 \r\n1\r\n10\r\n 1 \r\nD1\r\nR\r\n 1 \r\n 2 \r\n 2 \r\n";
+    const QByteArray three = kGood + "Neri\r\n 0 \r\n 0 \r\n0\r\n0\r\n 0 \r\n";
+    for (int cut = 0; cut <= 4; ++cut) {
+        const Dump d = dump(put(three + fourth.chopped(cut)), Format::Csv);
+        EXPECT_EQ(d.status, cut == 0 ? ResultsDump::kOk : ResultsDump::kDamaged) << cut;
+        EXPECT_EQ(d.out.count("\r\n"), 1 + (cut == 0 ? 4 : 3)) << cut;
+        if (cut > 0) {
+            EXPECT_TRUE(d.err.contains("record 4")) << cut << d.err.toStdString();
+        }
+    }
+    // Lines ended with LF alone, or a lone CR, are whole when the file ends so.
+    QByteArray lf = three + fourth;
+    lf.replace("\r\n", "\n");
+    QByteArray cr = three + fourth;
+    cr.replace("\r\n", "\r");
+    for (const QByteArray& whole : {lf, cr}) {
+        const Dump d = dump(put(whole), Format::Csv);
+        EXPECT_EQ(d.status, ResultsDump::kOk) << d.err.toStdString();
+        EXPECT_EQ(d.out.count("\r\n"), 5);
+    }
+}
+
 // A results file saved again by an editor as "Unicode" text reads the same.
 TEST_F(ResultsDumpTest, ReadsUnicodeTextInEitherByteOrder) {
     const QString text = QString::fromUtf8(kGood);

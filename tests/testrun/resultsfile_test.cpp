@@ -415,11 +415,18 @@ TEST_F(ResultsFileTest, ClosedStreamIsReopenedWithoutLosingTheLayout) {
     ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
     EXPECT_EQ(readAll(file()), header + recordBytes());
 
-    // A file saved by hand without its last line end, or left empty.
+    // A file whose last record lacks its last line end: that record may be
+    // cut inside the line, so it is moved aside whole; a header without its
+    // line end is finished first. Or a file left empty.
     stream.close();
     writeAll(file(), header + first.chopped(2));
     ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
-    EXPECT_EQ(readAll(file()), header + first + recordBytes());
+    EXPECT_EQ(readAll(file()), header + recordBytes());
+    EXPECT_EQ(readAll(file() + ".frammento"), first.chopped(2));
+    stream.close();
+    writeAll(file(), header.chopped(2));
+    ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+    EXPECT_EQ(readAll(file()), header + recordBytes());
     stream.close();
     writeAll(file(), "");
     ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
@@ -496,6 +503,32 @@ TEST_F(ResultsFileTest, ARecordCutShortIsMovedAsideBeforeTheNextOne) {
     stream.close();
     EXPECT_EQ(readAll(file() + ".frammento2"), fragment);
     EXPECT_EQ(readAll(file() + ".frammento"), fragment);
+}
+
+// Cut inside the last line of its last record, a file showed that record
+// as whole in the results window, and the next test appended after it.
+TEST_F(ResultsFileTest, ARecordCutInsideItsLastLineIsNeverShownOrFollowed) {
+    const QByteArray header = "3B\r\n\r\n141203\r\nSTORIA\r\n";
+    const QByteArray good =
+        "Primo\r\n 1 \r\n 1 \r\n1\r\n10\r\n 1 \r\nD\r\nR\r\n 1 \r\n 1 \r\n 1 \r\n";
+    const QByteArray last =
+        "Secondo\r\n 1 \r\n 1 \r\n1\r\n10\r\n 1 \r\nD\r\nR\r\n 1 \r\n 2 \r\n 2 \r\n";
+    for (int cut = 1; cut <= 4; ++cut) {
+        QFile::remove(file() + ".frammento");
+        writeAll(file(), header + good + good + last.chopped(cut));
+        const auto outcome = read(QStringLiteral("STORIA"), 3);
+        EXPECT_TRUE(outcome.damaged) << cut;
+        EXPECT_EQ(outcome.record, 2) << cut;
+        EXPECT_EQ(s->StudentName, "Primo") << cut;
+
+        finishTest(QStringLiteral("Terzo"), 1);
+        ASSERT_TRUE(ResultsFile::appendRecord(stream, *s)) << cut;
+        stream.close();
+        EXPECT_EQ(readAll(file() + ".frammento"), last.chopped(cut)) << cut;
+        EXPECT_EQ(readAll(file()),
+                  header + good + good + textfile::joinLines(ResultsFile::recordLines(*s)))
+            << cut;
+    }
 }
 
 TEST_F(ResultsFileTest, FileNamesIgnoreCaseAndStayInTheirFolder) {
@@ -668,7 +701,9 @@ TEST_F(ResultsSteppingTest, PassingRecordsSaysWhatReadingThemSays) {
             }
             if (cutAt >= 0)
                 lines = lines.mid(0, cutAt);
-            writeAll(file(), lines.join(QString::fromLatin1(e.end)).toUtf8());
+            // Every line ended, the last one too, as the program writes them.
+            const QString end = QString::fromLatin1(e.end);
+            writeAll(file(), (lines.join(end) + end).toUtf8());
             for (auto mode : {ResultsReader::Mode::Lenient, ResultsReader::Mode::Strict}) {
                 const std::string name = std::string(c.name) + ", " + e.name +
                                          (mode == ResultsReader::Mode::Strict ? ", strict" : "");
