@@ -15,7 +15,9 @@ App::App(QString home, std::unique_ptr<Ui> ui, std::unique_ptr<RandomSource> ran
     : m_home(std::move(home)), m_state(std::make_unique<SharedState>()), m_ui(std::move(ui)),
       m_random(std::move(random)), m_results(std::make_unique<ResultsStream>()),
       m_secrets(std::make_unique<SecretStore>(settingsPath())),
-      m_forms(std::make_unique<FormRegistry>(*this)) {}
+      m_forms(std::make_unique<FormRegistry>(*this)) {
+    m_results->setHome(m_home);
+}
 
 App::~App() {
     // Windows go first: they may still refer to the state and the services.

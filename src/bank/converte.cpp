@@ -8,6 +8,7 @@
 #include "app/sharedstate.h"
 #include "bank/bankwriter.h"
 #include "core/filelookup.h"
+#include "core/programfolder.h"
 #include "core/textfile.h"
 #include "core/ui.h"
 
@@ -168,6 +169,11 @@ void Converte::command2Click() {
         return;
     const QString path = bankPath();
     const QString dir = m_app.home() + QStringLiteral("EXCEL/");
+    QString why;
+    if (!programfolder::keepsInside(m_app.home(), path, &why)) {
+        m_app.ui().message(why, QString(), Ui::Icon::Critical);
+        return;
+    }
     if (!QDir().mkpath(dir) ||
         !textfile::writeBytes(path, BankWriter::bytes(m_name, m_questions))) {
         m_app.ui().message(QStringLiteral("Impossibile scrivere il file %1.\nControllare che la "

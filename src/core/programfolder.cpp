@@ -13,6 +13,44 @@ QString withSlash(const QString& dir) {
     return dir + u'/';
 }
 
+bool keepsInside(const QString& home, const QString& path, QString* why) {
+    if (home.isEmpty() || path.isEmpty())
+        return true;
+    const QString root = QDir::cleanPath(QFileInfo(home).absoluteFilePath());
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!target.startsWith(root + u'/'))
+        return true;
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    if (realRoot.isEmpty())
+        return true; // no program folder yet: nothing to lead out of
+    // The deepest folder on the way that exists, links resolved: the
+    // folders missing below it are made as plain folders.
+    QString folder = QFileInfo(target).path();
+    while (folder.size() > root.size() && !QFileInfo(folder).exists() &&
+           !QFileInfo(folder).isSymLink())
+        folder = QFileInfo(folder).path();
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real == realRoot || real.startsWith(realRoot + u'/'))
+        return true;
+    if (why) {
+        // Name the first folder on the way that is a link.
+        QString link = folder;
+        for (QString f = root; f.size() < folder.size();) {
+            const qsizetype next = folder.indexOf(u'/', f.size() + 1);
+            f = next < 0 ? folder : folder.left(next);
+            if (QFileInfo(f).isSymLink()) {
+                link = f;
+                break;
+            }
+        }
+        *why =
+            QStringLiteral("Il file %1 non viene scritto: la cartella %2 è un collegamento "
+                           "che porta fuori dalla cartella del programma%3.")
+                .arg(path, link, real.isEmpty() ? QString() : QStringLiteral(" (a %1)").arg(real));
+    }
+    return false;
+}
+
 namespace {
 
 bool copyTree(const QDir& from, const QDir& to) {

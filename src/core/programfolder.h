@@ -17,6 +17,14 @@ QString locate(const QString& homeOption, const QString& envValue);
 // when there was nothing to do, no sample folder, or a copy failed.
 bool seedFromSamples(const QString& home, const QString& samples);
 
+// A file about to be written at path: when path lies inside the program
+// folder home (as written), no folder on its way may be a symbolic link
+// that leads out of home, so a write meant for the program folder never
+// lands elsewhere. A path outside home is not looked at (a bank folder the
+// teacher chose). False, with an Italian sentence naming the file and the
+// folder in *why, when a link leads out.
+bool keepsInside(const QString& home, const QString& path, QString* why = nullptr);
+
 // Appends "/" when missing.
 QString withSlash(const QString& dir);
 

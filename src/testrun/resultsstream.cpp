@@ -1,5 +1,6 @@
 #include "testrun/resultsstream.h"
 
+#include "core/programfolder.h"
 #include "core/textfile.h"
 
 #include <cerrno>
@@ -12,6 +13,8 @@ bool ResultsStream::openWith(const QString& path, int flags, QString* why) {
     close();
     m_path = path;
     m_sizeAfterWrite = -1;
+    if (!programfolder::keepsInside(m_home, path, why))
+        return false;
     // A link in the file's place would send the records to whatever it
     // points at.
     const int fd = ::open(QFile::encodeName(path).constData(),

@@ -22,6 +22,10 @@ public:
     ResultsStream& operator=(const ResultsStream&) = delete;
     ~ResultsStream() { close(); }
 
+    // The program folder: a file inside it is never reached through a
+    // folder that links out of it (programfolder::keepsInside).
+    void setHome(const QString& home) { m_home = home; }
+
     // Opens path for appending, creating it when missing. A symbolic link
     // at path is not followed (*why says so).
     bool open(const QString& path, QString* why = nullptr);
@@ -64,6 +68,7 @@ private:
     FileLock m_lock;
     ResultsPlaces m_places;
     QString m_path;
+    QString m_home;
     qint64 m_sizeAfterWrite = -1;
     int m_lockWaitMs = FileLock::kWaitMs;
 };

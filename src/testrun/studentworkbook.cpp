@@ -1,5 +1,6 @@
 #include "testrun/studentworkbook.h"
 
+#include "core/programfolder.h"
 #include "sheet/sheetcomponent.h"
 
 #include <QCryptographicHash>
@@ -56,7 +57,11 @@ bool save(SheetComponent& component, const QString& home, const QString& student
     const QString file = path(home, student);
     const QString folder = QFileInfo(file).absolutePath();
     QString why;
-    if (!QDir().mkpath(folder)) {
+    // A linked TEST or RIS folder would put the workbook, or the folders
+    // made for it, outside the program folder.
+    if (!programfolder::keepsInside(home, file, &why)) {
+        // why names the file and the link
+    } else if (!QDir().mkpath(folder)) {
         why = QStringLiteral("impossibile creare la cartella %1").arg(folder);
     } else if (component.WriteWorkbook(file, SheetComponent::kTypeXls, &why)) {
         return true;

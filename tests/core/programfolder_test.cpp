@@ -65,3 +65,39 @@ TEST(ProgramFolder, AFirstStartSeedsTheFolderFromTheSamples) {
     EXPECT_FALSE(programfolder::seedFromSamples(home, samples));
     EXPECT_FALSE(QFileInfo::exists(home + "TEST/GENERAL.XLS"));
 }
+
+// Writes meant for the program folder never follow a folder link out of it;
+// links that stay inside, and paths outside the folder, are left alone.
+TEST(ProgramFolder, KeepsWritesInsideThroughLinks) {
+    QTemporaryDir home;
+    QTemporaryDir outside;
+    const QString h = home.path() + u'/';
+    ASSERT_TRUE(QDir().mkpath(h + "TEST/RIS"));
+    ASSERT_TRUE(QDir().mkpath(h + "ALTRO"));
+    ASSERT_TRUE(QFile::link(outside.path(), h + "FUORI"));
+    ASSERT_TRUE(QFile::link(h + "ALTRO", h + "TEST/DENTRO"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/manca", h + "TEST/ROTTO"));
+    const struct {
+        const char* path;
+        bool inside;
+    } cases[] = {
+        {"TEST/RIS/Rossi.xls", true},
+        {"TEST/NUOVA/SOTTO/Rossi.xls", true}, // folders made below a real one
+        {"FUORI/Rossi.xls", false},
+        {"FUORI/RIS/Rossi.xls", false},
+        {"TEST/ROTTO/Rossi.xls", false}, // a dangling link out
+        {"TEST/DENTRO/Rossi.xls", true}, // a link that stays inside
+        {"TEST/../FUORI/x.RST", false},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        const QString path = h + QString::fromLatin1(c.path);
+        EXPECT_EQ(programfolder::keepsInside(h, path, &why), c.inside) << c.path;
+        if (!c.inside) {
+            EXPECT_TRUE(why.contains(path)) << why.toStdString();
+            EXPECT_TRUE(why.contains("collegamento")) << why.toStdString();
+        }
+    }
+    // A bank folder the teacher chose outside the program folder is theirs.
+    EXPECT_TRUE(programfolder::keepsInside(h, outside.filePath("STORIA.RST")));
+}

@@ -192,6 +192,65 @@ TEST(Recording, AFullDiskKeepsTheEarlierWorkbookAndSaysSo) {
     }
 }
 
+// A link in the program folder sent a test's files elsewhere: the file it
+// pointed at was overwritten, a dangling one created its target, a linked
+// RIS folder took the workbooks, a linked results file took the records.
+TEST(Recording, NoWriteLeavesTheProgramFolderThroughALink) {
+    const struct {
+        const char* name;
+        const char* link;   // in the program folder
+        const char* target; // in the outside folder; "" for the folder itself
+        bool targetExists;
+        const char* named; // the message names this file of the program folder
+    } cases[] = {
+        {"workbook", "TEST/RIS/Rossi.xls", "voti.xls", true, nullptr},
+        {"dangling workbook", "TEST/RIS/Rossi.xls", "nuovo.xls", false, nullptr},
+        {"RIS folder", "TEST/RIS", "", true, "TEST/RIS/Rossi.xls"},
+        {"results file", "TEST/STORIA.RST", "STORIA.RST", true, "TEST/STORIA.RST"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir outside;
+        Classroom room;
+        room.options({kWriteResults});
+        room.bank({kChoice});
+        QDir().mkpath(room.home.path("TEST/RIS"));
+        const QString target = outside.filePath(QString::fromLatin1(c.target));
+        if (c.targetExists && *c.target) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("di un altro");
+        }
+        const QString link = room.home.path(QString::fromLatin1(c.link));
+        QDir().rmdir(link);
+        ASSERT_TRUE(QFile::link(*c.target ? target : outside.path(), link)) << c.name;
+        sit(room, QStringLiteral("Rossi"), {"2"});
+
+        // Outside, nothing written or made.
+        const QStringList there =
+            QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(there, c.targetExists && *c.target ? QStringList{QString::fromLatin1(c.target)}
+                                                     : QStringList{})
+            << c.name;
+        if (c.targetExists && *c.target) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "di un altro") << c.name;
+        }
+        if (c.named) {
+            const QStringList said = room.ui().messages();
+            ASSERT_FALSE(said.isEmpty()) << c.name;
+            const QString file = room.home.path(QString::fromLatin1(c.named));
+            EXPECT_TRUE(said.join(u'|').contains(file)) << c.name << said.join(u'|').toStdString();
+            EXPECT_TRUE(said.join(u'|').contains(QStringLiteral("collegamento")))
+                << c.name << said.join(u'|').toStdString();
+        } else {
+            // A link in the workbook's place is replaced by the workbook.
+            EXPECT_FALSE(QFileInfo(link).isSymLink()) << c.name;
+            EXPECT_TRUE(XlsReader::read(link, nullptr).has_value()) << c.name;
+        }
+    }
+}
+
 TEST(Recording, TheRecordTheHeadingAndTheFileTakeTheTypedName) {
     Classroom room;
     room.options({kWriteResults});

@@ -531,6 +531,32 @@ TEST_F(ResultsFileTest, ARecordCutInsideItsLastLineIsNeverShownOrFollowed) {
     }
 }
 
+// A linked TEST folder, or a link in the results file's place, took the
+// records (and the cut of a damaged tail) to a file outside the program folder.
+TEST_F(ResultsFileTest, NoRecordLeavesTheProgramFolderThroughALink) {
+    QTemporaryDir outside;
+    const QString home = dir.path() + u'/';
+    stream.setHome(home);
+    writeAll(outside.filePath("STORIA.RST"), "3B\r\n\r\n141203\r\nSTORIA\r\nmezzo");
+    const QByteArray before = readAll(outside.filePath("STORIA.RST"));
+    ASSERT_TRUE(QFile::link(outside.path(), file("TEST")));
+    ASSERT_TRUE(QFile::link(outside.filePath("STORIA.RST"), file("STORIA.RST")));
+    finishTest(QStringLiteral("Rossi"), 1);
+    for (const QString& testDir : {home + QStringLiteral("TEST/"), home}) {
+        s->TestDir = testDir;
+        QString why;
+        EXPECT_FALSE(ResultsFile::start(stream, *s, nullptr, &why));
+        EXPECT_TRUE(why.contains(testDir + QStringLiteral("STORIA.RST"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("collegamento"))) << why.toStdString();
+        why.clear();
+        EXPECT_FALSE(ResultsFile::appendRecord(stream, *s, nullptr, &why));
+        EXPECT_TRUE(why.contains(QStringLiteral("collegamento"))) << why.toStdString();
+    }
+    EXPECT_EQ(readAll(outside.filePath("STORIA.RST")), before);
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"STORIA.RST"});
+}
+
 TEST_F(ResultsFileTest, FileNamesIgnoreCaseAndStayInTheirFolder) {
     writeAll(file("storia.rst"), "old\r\n");
     EXPECT_EQ(ResultsFile::path(*s), file("storia.rst"));
