@@ -4,6 +4,7 @@
 #include "core/filelookup.h"
 #include "core/numrules.h"
 #include "core/textfile.h"
+#include "core/textlinereader.h"
 #include "testrun/resultsplaces.h"
 #include "testrun/resultsreader.h"
 #include "testrun/resultsstream.h"
@@ -132,12 +133,15 @@ std::optional<QString> ResultsFile::keepEarlier(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists())
         return QString();
-    const auto lines = textfile::readLines(path);
+    // Read only as far as the first record: a long file is not read whole.
+    auto lines = TextLineReader::open(path);
     if (!lines)
         return std::nullopt; // unreadable: it may hold records, so it stays
     bool records = false;
-    for (qsizetype i = 4; i < lines->size() && !records; ++i)
-        records = !lines->at(i).trimmed().isEmpty();
+    for (qsizetype i = 4; !records && lines->has(i); ++i) {
+        records = !lines->text(i).trimmed().isEmpty();
+        lines->release(i);
+    }
     if (!records)
         return QString();
 
@@ -216,6 +220,92 @@ qsizetype offsetOfLine(const QByteArray& bytes, qsizetype line) {
     return line == 0 ? 0 : bytes.size();
 }
 
+// The question count of a record as the program writes it (" 12 "), or -1.
+int writtenCount(QByteArrayView line) {
+    qsizetype i = 0;
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    int value = 0;
+    int digits = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 4; ++i, ++digits)
+        value = value * 10 + (line[i] - '0');
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    return digits > 0 && i == line.size() && value <= SharedState::kMaxQuestions ? value : -1;
+}
+
+// Where in lines the record ending right before line `end` starts, checked
+// whole as the program writes it (the strict reading); nothing when no
+// record ends there.
+std::optional<qsizetype> recordEndingAt(const QList<QByteArrayView>& lines, qsizetype end) {
+    for (int n = 0; n <= SharedState::kMaxQuestions; ++n) {
+        const qsizetype start = end - 6 - 5 * qsizetype(n);
+        if (start < 0)
+            break;
+        if (writtenCount(lines[start + 1]) != n)
+            continue;
+        QStringList record{QStringLiteral("h"), QString(), QStringLiteral("d"),
+                           QStringLiteral("t")};
+        for (qsizetype i = start; i < end; ++i)
+            record << QString::fromUtf8(lines[i]);
+        ResultsReader reader(std::move(record), ResultsReader::Mode::Strict);
+        ResultsReader::Header header;
+        ResultsReader::Record r;
+        if (reader.readHeader(header) && reader.next(r) == ResultsReader::Next::Record &&
+            reader.next(r) == ResultsReader::Next::End && reader.problem().isEmpty())
+            return start;
+    }
+    return std::nullopt;
+}
+
+// Whether a long file ends with whole records, told from its tail alone, so
+// that an append never reads the whole file: the last record and the one
+// before it are found back from the end, each whole as the program writes
+// it and ending right where the next starts, the file's last line ended.
+// False when the tail cannot tell (a short file, a record out of the
+// ordinary, a lone CR, a file shorter than the tail): the whole file is
+// gone through then.
+bool tailIsWhole(const QString& path) {
+    constexpr qint64 kFirst = 64 << 10;   // most tails
+    constexpr qint64 kLongest = 32 << 20; // two records of the longest texts
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    for (qint64 want = kFirst; want <= kLongest; want *= 4) {
+        const qint64 from = size - want;
+        if (from <= 0 || !f.seek(from))
+            return false;
+        const QByteArray bytes = f.read(want);
+        if (bytes.size() != want || !bytes.endsWith('\n'))
+            return false;
+        // Whole lines only: the first, maybe begun before the tail, is left out.
+        QList<QByteArrayView> lines;
+        qsizetype at = bytes.indexOf('\n') + 1;
+        while (at < bytes.size()) {
+            const qsizetype nl = bytes.indexOf('\n', at);
+            qsizetype stop = nl;
+            if (stop > at && bytes[stop - 1] == '\r')
+                --stop;
+            const QByteArrayView line(bytes.constData() + at, stop - at);
+            if (line.contains('\r'))
+                return false;
+            lines << line;
+            at = nl + 1;
+        }
+        const auto last = recordEndingAt(lines, lines.size());
+        // The record before could begin before the tail: read a longer one.
+        const auto before = last ? recordEndingAt(lines, *last) : std::nullopt;
+        if (last && before)
+            return true;
+        if (last && *last - 6 - 5 * SharedState::kMaxQuestions >= 0)
+            return false;
+        if (!last && lines.size() - 6 - 5 * SharedState::kMaxQuestions >= 0)
+            return false;
+    }
+    return false;
+}
+
 // Moves a damaged tail (from the first damaged record on) out of the file.
 // False when the tail is there but cannot be moved: nothing is appended then.
 bool moveDamagedTail(const QString& path, QString* notice) {
@@ -283,8 +373,12 @@ bool ResultsFile::appendRecord(ResultsStream& stream, const SharedState& state, 
         if (size == 0) {
             ok = stream.append(headerLines(state), why);
         } else if (ok && (reopened || size != stream.sizeAfterLastWrite())) {
-            // Written by someone else since: the file must end with a whole record.
-            ok = moveDamagedTail(stream.path(), notice);
+            // Written by someone else since: the file must end with a whole
+            // record. Its tail tells, nearly always; else the whole file.
+            if (tailIsWhole(stream.path()))
+                ok = true;
+            else
+                ok = moveDamagedTail(stream.path(), notice);
             if (ok && endsWithoutLineEnd(stream.path()))
                 ok = stream.append({QString()}, why);
         }

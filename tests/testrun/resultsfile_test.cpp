@@ -557,6 +557,41 @@ TEST_F(ResultsFileTest, NoRecordLeavesTheProgramFolderThroughALink) {
               QStringList{"STORIA.RST"});
 }
 
+// An append looks at the tail of a long file only; a record cut anywhere in
+// it, or at any byte of its last line, is still found and moved aside, and
+// a whole tail is appended to as it is.
+TEST_F(ResultsFileTest, ALongFileIsAppendedToAfterItsTailIsChecked) {
+    const QByteArray header = "3B\r\n\r\n141203\r\nSTORIA\r\n";
+    QByteArray body;
+    for (int k = 0; body.size() < 300 * 1024; ++k) {
+        finishTest(QStringLiteral("Allievo %1").arg(k), 1 + k % 7);
+        body += textfile::joinLines(ResultsFile::recordLines(*s));
+    }
+    finishTest(QStringLiteral("Ultimo"), 3);
+    const QByteArray last = textfile::joinLines(ResultsFile::recordLines(*s));
+    finishTest(QStringLiteral("Nuovo"), 2);
+    const QByteArray added = textfile::joinLines(ResultsFile::recordLines(*s));
+    // Cut at every line end of the last record, and inside its last line.
+    QList<qsizetype> cuts{0, 1, 2, 3, 4};
+    for (qsizetype i = last.indexOf("\r\n"); i >= 0; i = last.indexOf("\r\n", i + 1))
+        cuts << last.size() - (i + 2);
+    for (const qsizetype cut : cuts) {
+        QFile::remove(file() + ".frammento");
+        writeAll(file(), header + body + last.chopped(cut));
+        stream.close();
+        QString notice;
+        ASSERT_TRUE(ResultsFile::appendRecord(stream, *s, &notice)) << cut;
+        stream.close();
+        if (cut == 0 || cut == last.size()) {
+            EXPECT_EQ(notice, "") << cut;
+            EXPECT_EQ(readAll(file()), header + body + last.chopped(cut) + added) << cut;
+        } else {
+            EXPECT_EQ(readAll(file()), header + body + added) << cut;
+            EXPECT_EQ(readAll(file() + ".frammento"), last.chopped(cut)) << cut;
+        }
+    }
+}
+
 TEST_F(ResultsFileTest, FileNamesIgnoreCaseAndStayInTheirFolder) {
     writeAll(file("storia.rst"), "old\r\n");
     EXPECT_EQ(ResultsFile::path(*s), file("storia.rst"));
