@@ -9,6 +9,7 @@
 #include "bank/bankwriter.h"
 #include "core/filelookup.h"
 #include "core/programfolder.h"
+#include "core/safewrite.h"
 #include "core/textfile.h"
 #include "core/ui.h"
 
@@ -174,7 +175,7 @@ void Converte::command2Click() {
         m_app.ui().message(why, QString(), Ui::Icon::Critical);
         return;
     }
-    if (!QDir().mkpath(dir) ||
+    if (!safewrite::makeFolders(dir) ||
         !textfile::writeBytes(path, BankWriter::bytes(m_name, m_questions))) {
         m_app.ui().message(QStringLiteral("Impossibile scrivere il file %1.\nControllare che la "
                                           "cartella esista e si possa scrivere.")

@@ -21,4 +21,16 @@ bool sameFile(const QString& a, const QString& b);
 // reason, in Italian, in *why.
 bool write(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
+// Syncs the folder, so that a file just created, renamed or removed in it
+// stays so after a power cut. False when the folder cannot be synced (some
+// file systems cannot); the change itself is made all the same.
+bool syncFolder(const QString& folder);
+
+// Makes folder and any missing folder above it, each one's new entry synced
+// to disk in its parent. False when one cannot be made.
+bool makeFolders(const QString& folder);
+
+// Renames from to to (both in one folder) and syncs the folder.
+bool rename(const QString& from, const QString& to);
+
 } // namespace safewrite

@@ -3,6 +3,7 @@
 #include "app/sharedstate.h"
 #include "core/filelookup.h"
 #include "core/numrules.h"
+#include "core/safewrite.h"
 #include "core/textfile.h"
 #include "core/textlinereader.h"
 #include "testrun/resultsplaces.h"
@@ -153,7 +154,8 @@ std::optional<QString> ResultsFile::keepEarlier(const QString& path) {
     QString kept = dir + base + u'_' + stamp + QStringLiteral(".RST");
     for (int n = 2; QFileInfo::exists(kept); ++n)
         kept = dir + base + u'_' + stamp + QStringLiteral("_%1.RST").arg(n);
-    if (!QFile::rename(path, kept))
+    // Aside for good: the new name is synced before a new file takes the old.
+    if (!safewrite::rename(path, kept))
         return std::nullopt;
     return kept;
 }

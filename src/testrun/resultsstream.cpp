@@ -1,8 +1,10 @@
 #include "testrun/resultsstream.h"
 
 #include "core/programfolder.h"
+#include "core/safewrite.h"
 #include "core/textfile.h"
 
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,10 +17,13 @@ bool ResultsStream::openWith(const QString& path, int flags, QString* why) {
     m_sizeAfterWrite = -1;
     if (!programfolder::keepsInside(m_home, path, why))
         return false;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before {};
+    const bool existed = ::lstat(name.constData(), &before) == 0;
     // A link in the file's place would send the records to whatever it
     // points at.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(name.constData(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (why)
             *why = errno == ELOOP ? QStringLiteral("al posto del file %1 c'è un collegamento "
@@ -33,6 +38,10 @@ bool ResultsStream::openWith(const QString& path, int flags, QString* why) {
         ::close(fd);
         return false;
     }
+    // A new file's name reaches the disk too: its records are synced as
+    // written, and must not be left nameless by a power cut.
+    if (!existed)
+        safewrite::syncFolder(QFileInfo(path).absolutePath());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "testrun/studentworkbook.h"
 
 #include "core/programfolder.h"
+#include "core/safewrite.h"
 #include "sheet/sheetcomponent.h"
 
 #include <QCryptographicHash>
@@ -61,7 +62,7 @@ bool save(SheetComponent& component, const QString& home, const QString& student
     // made for it, outside the program folder.
     if (!programfolder::keepsInside(home, file, &why)) {
         // why names the file and the link
-    } else if (!QDir().mkpath(folder)) {
+    } else if (!safewrite::makeFolders(folder)) {
         why = QStringLiteral("impossibile creare la cartella %1").arg(folder);
     } else if (component.WriteWorkbook(file, SheetComponent::kTypeXls, &why)) {
         return true;

@@ -251,6 +251,22 @@ TEST(Recording, NoWriteLeavesTheProgramFolderThroughALink) {
     }
 }
 
+// The folders made for the workbook, and the workbook, are synced into
+// their parents: a power cut after the message of the end of the test
+// must not lose them.
+TEST(Recording, NewFoldersAndTheWorkbookAreSyncedIntoTheirFolders) {
+    Classroom room;
+    room.options({kWriteResults});
+    room.bank({kChoice});
+    ASSERT_FALSE(room.home.exists("TEST/RIS"));
+    SyncLog log;
+    sit(room, QStringLiteral("Rossi"), {"2"});
+    const QString test = QFileInfo(room.home.path("TEST")).canonicalFilePath();
+    const QString ris = QFileInfo(room.home.path("TEST/RIS")).canonicalFilePath();
+    EXPECT_TRUE(log.paths().contains(test)) << log.paths().join(u' ').toStdString();
+    EXPECT_TRUE(log.paths().contains(ris)) << log.paths().join(u' ').toStdString();
+}
+
 TEST(Recording, TheRecordTheHeadingAndTheFileTakeTheTypedName) {
     Classroom room;
     room.options({kWriteResults});

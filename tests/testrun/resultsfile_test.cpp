@@ -1,5 +1,6 @@
 #include "app/sharedstate.h"
 #include "core/textfile.h"
+#include "failingsync.h"
 #include "testrun/resultsfile.h"
 #include "testrun/resultsreader.h"
 #include "testrun/resultsstream.h"
@@ -589,6 +590,32 @@ TEST_F(ResultsFileTest, ALongFileIsAppendedToAfterItsTailIsChecked) {
             EXPECT_EQ(readAll(file()), header + body + added) << cut;
             EXPECT_EQ(readAll(file() + ".frammento"), last.chopped(cut)) << cut;
         }
+    }
+}
+
+// A file created or renamed lives in its folder: without the folder synced,
+// a power cut could lose a results file (or a kept one) the program had
+// already written to and synced.
+TEST_F(ResultsFileTest, EveryNewOrRenamedFileHasItsFolderSynced) {
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    finishTest(QStringLiteral("Rossi"), 1);
+    {
+        SyncLog log;
+        ASSERT_TRUE(ResultsFile::appendRecord(stream, *s)); // a new file
+        EXPECT_TRUE(log.paths().contains(folder)) << log.paths().join(u' ').toStdString();
+    }
+    stream.close();
+    {
+        SyncLog log;
+        QString kept;
+        ASSERT_TRUE(ResultsFile::start(stream, *s, &kept)); // the earlier one kept aside
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_GE(log.paths().count(folder), 1) << log.paths().join(u' ').toStdString();
+        const qsizetype renamed = log.paths().indexOf(folder);
+        // Synced before the new file is written under the old name.
+        EXPECT_TRUE(renamed >= 0 &&
+                    log.paths().indexOf(QFileInfo(file()).canonicalFilePath()) > renamed)
+            << log.paths().join(u' ').toStdString();
     }
 }
 
