@@ -23,6 +23,8 @@ using Kind = BankLoadResult::Line::Kind;
 
 constexpr int kFields = 15;
 constexpr int kMaxAnswers = 5;
+// 500 questions of a few thousand characters each fit many times over.
+constexpr qint64 kMaxBankBytes = qint64(64) << 20;
 
 // Field positions in a record, from 0.
 enum Field {
@@ -503,6 +505,25 @@ BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, Ran
     if (!file.open(QIODevice::ReadOnly)) {
         result.status = BankLoadResult::Status::Unreadable;
         result.message = unreadableMessage(path);
+        return result;
+    }
+    // A workbook or any file that is no text is told by its first bytes,
+    // and a file far larger than any bank by its size: neither is read whole.
+    const QByteArray head = file.peek(512);
+    if (!textfile::isUtf16(head)) {
+        const QString notText = textfile::notTextReason(head);
+        if (!notText.isEmpty()) {
+            result.status = BankLoadResult::Status::Unreadable;
+            result.message = unreadableMessage(path, notText);
+            return result;
+        }
+    }
+    if (file.size() > kMaxBankBytes) {
+        result.status = BankLoadResult::Status::Unreadable;
+        result.message = unreadableMessage(
+            path, QStringLiteral("il file è di %1 MB, troppo grande per un test (al più %2 MB).")
+                      .arg(file.size() >> 20)
+                      .arg(kMaxBankBytes >> 20));
         return result;
     }
     const QByteArray bytes = file.readAll();

@@ -76,7 +76,9 @@ void OpenWorkbook(FrmExcel& f, const QString& given) {
     QString why;
     QStringList notes;
     if (!workbookfile::read(path, &read, &type, &why, &notes)) {
-        ui.message(QStringLiteral("Non é possibile aprire ") + path);
+        // The reason goes on a line of its own: the teacher can act on it.
+        ui.message(QStringLiteral("Non é possibile aprire ") + path +
+                   (why.isEmpty() ? QString() : u'\n' + why));
         return;
     }
     f.book() = std::move(read);

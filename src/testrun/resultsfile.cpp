@@ -100,6 +100,9 @@ QString ResultsFile::pathOf(const QString& dir, const QString& name) {
     for (QChar& c : safe)
         if (c.category() == QChar::Other_Control)
             c = u'_';
+    // A name starting with "." (as "..") would give a hidden file.
+    if (safe.startsWith(u'.'))
+        safe[0] = u'_';
     const QString fileName = safe + QStringLiteral(".RST");
     const QString found = filelookup::findNoCase(dir, fileName);
     return found.isEmpty() ? dir + fileName : found;

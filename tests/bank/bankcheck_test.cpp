@@ -226,6 +226,26 @@ TEST(BankCheck, AFileThatCannotBeReadExitsWith2) {
     EXPECT_EQ(folder.status, BankCheck::kUnreadable);
 }
 
+// A file far larger than any bank was read whole before anything was said
+// of it; it is refused by its size, and a workbook or binary file by its
+// first bytes. (The large file is sparse: it takes no room on the disk.)
+TEST(BankCheck, AFileFarTooLargeForABankIsRefusedUnread) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ENORME.XLS");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray row = "|\tDomanda\t|\t2\t|\ta\t|\tb\t|\t\t|\t\t|\t\t|\t1\t|\t1\t|\r\n";
+        for (int i = 0; i < 40; ++i)
+            f.write(row);
+        ASSERT_TRUE(f.resize(qint64(300) << 20));
+    }
+    const CheckRun r = check(path);
+    EXPECT_EQ(r.status, BankCheck::kUnreadable);
+    EXPECT_TRUE(r.err.contains(path)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("troppo grande")) << r.err.toStdString();
+}
+
 TEST(BankCheck, FindsTheFileIgnoringCase) {
     QTemporaryDir dir;
     ASSERT_TRUE(QFile::copy(kData + "foglio.XLS", dir.filePath("storia.xls")));

@@ -556,8 +556,11 @@ TEST(FrmExcel, OpensAndSavesAsThePartSays) {
     e.home.write("rotto.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rotto", 14));
     ui.files.push_back(e.home.path("rotto.xls"));
     e.item("mnuFileOpen")->trigger();
-    EXPECT_EQ(ui.messages().last(),
-              QStringLiteral("Non é possibile aprire ") + e.home.path("rotto.xls"));
+    // The message, then on a line of its own the reason the reader gave.
+    const QStringList said = ui.messages().last().split(u'\n');
+    ASSERT_EQ(said.size(), 2) << ui.messages().last().toStdString();
+    EXPECT_EQ(said.first(), QStringLiteral("Non é possibile aprire ") + e.home.path("rotto.xls"));
+    EXPECT_FALSE(said.last().trimmed().isEmpty());
     EXPECT_EQ(e.f->windowTitle(), QStringLiteral("ZorbExcel"));
     EXPECT_EQ(e.shown(2, 1), "6");
 

@@ -626,10 +626,13 @@ TEST_F(ResultsFileTest, FileNamesIgnoreCaseAndStayInTheirFolder) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"storia.rst"});
     EXPECT_EQ(readAll(file("storia.rst")), QByteArray("3B\r\n\r\n141203\r\nSTORIA\r\n"));
 
+    // Never outside the folder, and never hidden (a name starting with ".").
     s->TestName = QStringLiteral("../fuori\\qui");
-    EXPECT_EQ(ResultsFile::path(*s), file(".._fuori_qui.RST"));
+    EXPECT_EQ(ResultsFile::path(*s), file("_._fuori_qui.RST"));
     ASSERT_TRUE(ResultsFile::start(stream, *s));
-    EXPECT_TRUE(QFile::exists(file(".._fuori_qui.RST")));
+    EXPECT_TRUE(QFile::exists(file("_._fuori_qui.RST")));
+    s->TestName = QStringLiteral(".nascosto");
+    EXPECT_EQ(ResultsFile::path(*s), file("_nascosto.RST"));
     EXPECT_EQ(read(QStringLiteral("../fuori\\qui"), 1).status, Status::Read);
 }
 
