@@ -10,6 +10,7 @@
 #include "testrun/resultsreader.h"
 #include "testrun/resultsstream.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -91,7 +92,10 @@ QString ResultsFile::path(const SharedState& state) {
     return pathOf(state.TestDir, state.TestName);
 }
 
-QString ResultsFile::pathOf(const QString& dir, const QString& name) {
+namespace {
+
+// The file name a bank name gives, before any look-up.
+QString safeName(const QString& name) {
     QString safe = name;
     safe.replace(u'/', u'_');
     safe.replace(u'\\', u'_');
@@ -103,9 +107,47 @@ QString ResultsFile::pathOf(const QString& dir, const QString& name) {
     // A name starting with "." (as "..") would give a hidden file.
     if (safe.startsWith(u'.'))
         safe[0] = u'_';
+    return safe;
+}
+
+QString withoutLeadingBlanks(QString s) {
+    qsizetype i = 0;
+    while (i < s.size() && (s.at(i) == u' ' || s.at(i) == u'\t'))
+        ++i;
+    return s.mid(i);
+}
+
+// The bank a results file's header names; nothing when it has no header.
+std::optional<QString> bankOf(const QString& path) {
+    auto reader = ResultsReader::fromFile(path);
+    ResultsReader::Header header;
+    if (!reader || !reader->readHeader(header))
+        return std::nullopt;
+    return header.testName;
+}
+
+} // namespace
+
+QString ResultsFile::pathOf(const QString& dir, const QString& name) {
+    const QString safe = safeName(name);
     const QString fileName = safe + QStringLiteral(".RST");
     const QString found = filelookup::findNoCase(dir, fileName);
-    return found.isEmpty() ? dir + fileName : found;
+    if (found.isEmpty())
+        return dir + fileName;
+    // Names that differ only by what a file name cannot hold ("A/B", "A\B",
+    // "A_B") would share one file, under the header of the first. The file
+    // stays the first one's; another name gets a file of its own, marked
+    // by its name, the same every time.
+    const std::optional<QString> owner = bankOf(found);
+    const QString mine = withoutLeadingBlanks(textLine(name));
+    if (!owner || owner->compare(mine, Qt::CaseInsensitive) == 0 ||
+        safeName(*owner).compare(safe, Qt::CaseInsensitive) != 0)
+        return found;
+    const QByteArray hash =
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(6);
+    const QString own = safe + QStringLiteral(" (%1).RST").arg(QString::fromLatin1(hash));
+    const QString ownFound = filelookup::findNoCase(dir, own);
+    return ownFound.isEmpty() ? dir + own : ownFound;
 }
 
 QStringList ResultsFile::headerLines(const SharedState& state) {

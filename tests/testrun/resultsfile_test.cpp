@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
 #include <fcntl.h>
@@ -616,6 +617,37 @@ TEST_F(ResultsFileTest, EveryNewOrRenamedFileHasItsFolderSynced) {
         EXPECT_TRUE(renamed >= 0 &&
                     log.paths().indexOf(QFileInfo(file()).canonicalFilePath()) > renamed)
             << log.paths().join(u' ').toStdString();
+    }
+}
+
+// Bank names that differ only by what a file name cannot hold appended to
+// one file, whose header named only the first: each has a file of its own,
+// found again by its name.
+TEST_F(ResultsFileTest, NamesThatMakeOneFileNameGetFilesOfTheirOwn) {
+    const QStringList names{QStringLiteral("A_B"), QStringLiteral("a\nb"), QStringLiteral("A\\B"),
+                            QStringLiteral("A/B")};
+    QSet<QString> paths;
+    for (const QString& name : names) {
+        s->TestName = name;
+        ASSERT_TRUE(ResultsFile::start(stream, *s)) << name.toStdString();
+        finishTest(QStringLiteral("Allievo di ") + QString(name).replace(u'\n', u' '), 1);
+        ASSERT_TRUE(ResultsFile::appendRecord(stream, *s));
+        stream.close();
+        paths.insert(ResultsFile::path(*s));
+        // The same name finds the same file again.
+        EXPECT_EQ(ResultsFile::path(*s), stream.path()) << name.toStdString();
+    }
+    EXPECT_EQ(paths.size(), names.size());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), names.size());
+    EXPECT_TRUE(QFile::exists(file("A_B.RST")));
+    for (const QString& name : names) {
+        s->TestName = name;
+        const auto outcome = read(name, 9);
+        EXPECT_EQ(outcome.record, 1) << name.toStdString();
+        EXPECT_FALSE(outcome.damaged) << name.toStdString();
+        EXPECT_EQ(s->StudentName,
+                  QStringLiteral("Allievo di ") + QString(name).replace(u'\n', u' '));
+        EXPECT_EQ(s->TestName, QString(name).replace(u'\n', u' '));
     }
 }
 
