@@ -188,6 +188,8 @@ int main(int argc, char* argv[]) {
 
     programfolder::seedFromSamples(home, QCoreApplication::applicationDirPath() +
                                              QStringLiteral("/" VERIFEX_SAMPLES_FROM_BIN));
+    // A program stopped while saving leaves a temporary file beside the one it saved.
+    programfolder::removeLeftovers(home);
     App app(home, std::make_unique<QtUi>(), std::make_unique<RandomSource>());
     if (const auto status = sheetcommandline::runEditor(parser, app))
         return *status;

@@ -1,8 +1,10 @@
 #include "core/programfolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace programfolder {
@@ -49,6 +51,27 @@ bool keepsInside(const QString& home, const QString& path, QString* why) {
                 .arg(path, link, real.isEmpty() ? QString() : QStringLiteral(" (a %1)").arg(real));
     }
     return false;
+}
+
+int removeLeftovers(const QString& home, int olderThanSeconds) {
+    if (home.isEmpty())
+        return 0;
+    static const QRegularExpression ours(
+        QStringLiteral("^(\\.verifex-[0-9a-z]+\\.tmp|.+\\.(xls|ini|cfg|rst|pdf|csv|txt|"
+                       "frammento[0-9]*)\\.[A-Za-z0-9]{6})$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-olderThanSeconds);
+    int removed = 0;
+    const QString root = withSlash(home);
+    for (const char* sub : {"", "TEST/", "TEST/RIS/", "TEST/tst/", "tst/", "EXCEL/"}) {
+        const QDir dir(root + QString::fromLatin1(sub));
+        for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (f.isSymLink() || !ours.match(f.fileName()).hasMatch() || f.lastModified() > before)
+                continue;
+            removed += QFile::remove(f.absoluteFilePath()) ? 1 : 0;
+        }
+    }
+    return removed;
 }
 
 namespace {

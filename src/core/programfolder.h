@@ -25,6 +25,15 @@ bool seedFromSamples(const QString& home, const QString& samples);
 // folder in *why, when a link leads out.
 bool keepsInside(const QString& home, const QString& path, QString* why = nullptr);
 
+// Temporary files of the program's own names, left when it was stopped
+// between writing a file aside and renaming it into place: ".verifex-*.tmp",
+// and those of earlier versions, a file name the program writes followed by
+// "." and six letters or digits ("Rossi.xls.Ab12Cd"). Removed from the
+// folders the program writes in when older than olderThanSeconds, so that
+// a write in progress on another PC sharing the folder is never touched.
+// The number removed.
+int removeLeftovers(const QString& home, int olderThanSeconds = 15 * 60);
+
 // Appends "/" when missing.
 QString withSlash(const QString& dir);
 

@@ -1,5 +1,6 @@
 #include "core/programfolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,4 +101,45 @@ TEST(ProgramFolder, KeepsWritesInsideThroughLinks) {
     }
     // A bank folder the teacher chose outside the program folder is theirs.
     EXPECT_TRUE(programfolder::keepsInside(h, outside.filePath("STORIA.RST")));
+}
+
+// A program stopped between writing a file aside and renaming it left the
+// temporary file for ever; at start those of its own names go, once old
+// enough that no other PC sharing the folder may still be writing them.
+TEST(ProgramFolder, RemovesTheLeftoversOfItsOwnSavesOnly) {
+    QTemporaryDir home;
+    const QString h = home.path() + u'/';
+    ASSERT_TRUE(QDir().mkpath(h + "TEST/RIS"));
+    ASSERT_TRUE(QDir().mkpath(h + "EXCEL"));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    auto make = [&](const QString& rel, bool aged) {
+        QFile f(h + rel);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << rel.toStdString();
+        f.write("x");
+        f.flush(); // else the write on closing would make it new again
+        if (aged) {
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    };
+    const struct {
+        const char* rel;
+        bool aged;
+        bool removed;
+    } cases[] = {
+        {"TEST/RIS/.verifex-1x2y3z.tmp", true, true},
+        {"TEST/RIS/Rossi Mario.xls.aB3dE9", true, true},
+        {"Verifex.ini.Qw12Er", true, true},
+        {"EXCEL/STORIA.XLS.zzzzzz", true, true},
+        {"TEST/STORIA.RST.frammento.A1b2C3", true, true},
+        {"TEST/RIS/.verifex-abc.tmp", false, false}, // another PC may be writing it
+        {"TEST/RIS/Rossi Mario.xls", true, false},
+        {"TEST/STORIA.RST", true, false},
+        {"TEST/appunti.doc.abcdef", true, false}, // not a name the program writes
+        {"TEST/RIS/Rossi.xls.abc", true, false},
+    };
+    for (const auto& c : cases)
+        make(QString::fromLatin1(c.rel), c.aged);
+    EXPECT_EQ(programfolder::removeLeftovers(h), 5);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(h + QString::fromLatin1(c.rel)), !c.removed) << c.rel;
 }
