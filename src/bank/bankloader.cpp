@@ -501,6 +501,11 @@ BankLoadResult BankLoader::loadFile(const QString& path, SharedState& state, Ran
                                     const std::function<void(int)>& onCount, Detail detail) {
     BankLoadResult result;
     result.path = path;
+    if (const QString why = textfile::notPlainFileReason(path); !why.isEmpty()) {
+        result.status = BankLoadResult::Status::Unreadable;
+        result.message = unreadableMessage(path, why);
+        return result;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.status = BankLoadResult::Status::Unreadable;

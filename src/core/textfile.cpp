@@ -3,6 +3,7 @@
 #include "core/safewrite.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
 #include <bit>
@@ -231,7 +232,21 @@ QStringView ByteLines::text(QByteArrayView line, QString& buffer) const {
     return buffer;
 }
 
+QString notPlainFileReason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("il file non esiste o non è leggibile.");
+    if (!info.isFile())
+        return QStringLiteral("non è un file ma una cartella, un dispositivo o una pipe.");
+    return QString();
+}
+
 std::optional<QString> readText(const QString& path, QString* problem) {
+    if (const QString why = notPlainFileReason(path); !why.isEmpty()) {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (problem)

@@ -70,6 +70,12 @@ private:
 
 // Whole file as text; nothing when it cannot be read or is no text, with
 // the reason in *problem (Italian, without the path).
+// Why path is not a file to open and read, in Italian, or empty when it is
+// a plain file (also through a link). A folder, a device or a pipe is
+// refused before it is opened: opening a pipe waits for a writer, and a
+// device such as /dev/zero never ends.
+QString notPlainFileReason(const QString& path);
+
 std::optional<QString> readText(const QString& path, QString* problem = nullptr);
 std::optional<QStringList> readLines(const QString& path, QString* problem = nullptr);
 

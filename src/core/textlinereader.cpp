@@ -134,6 +134,11 @@ std::optional<TextLineReader> TextLineReader::open(const QString& path, QString*
             *problem = QStringLiteral("il file non esiste o non è leggibile.");
         return std::nullopt;
     };
+    if (const QString why = textfile::notPlainFileReason(path); !why.isEmpty()) {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    }
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return unreadable();

@@ -1,6 +1,7 @@
 #include "sheet/sheetcomponent.h"
 
 #include "core/numrules.h"
+#include "core/textfile.h"
 #include "sheet/compoundfile.h"
 #include "sheet/tabtextfile.h"
 #include "sheet/xlsreader.h"
@@ -141,6 +142,11 @@ bool SheetComponent::WriteWorkbook(const QString& path, int fileType, QString* e
 }
 
 std::optional<int> SheetComponent::ReadWorkbook(const QString& path, QString* error) {
+    if (const QString why = textfile::notPlainFileReason(path); !why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, why);
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)

@@ -75,6 +75,11 @@ void fromTabbedText(const QStringList& lines, Workbook* book) {
 }
 
 bool read(const QString& path, Workbook* book, int* type, QString* error, QStringList* notes) {
+    if (const QString why = textfile::notPlainFileReason(path); !why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Impossibile aprire il file %1: %2").arg(path, why);
+        return false;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)

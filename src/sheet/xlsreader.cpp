@@ -5,6 +5,8 @@
 #include "sheet/xlsformula.h"
 #include "sheet/xlsrecords.h"
 
+#include "core/textfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -807,6 +809,11 @@ std::optional<Workbook> XlsReader::fromBytes(const QByteArray& bytes, QString* e
 }
 
 std::optional<Workbook> XlsReader::read(const QString& path, QString* error, QStringList* notes) {
+    if (const QString why = textfile::notPlainFileReason(path); !why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, why);
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
