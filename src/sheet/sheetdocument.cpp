@@ -31,6 +31,23 @@ SheetDocument::SheetDocument(Workbook& book, QObject* parent)
     m_modified = false;
 }
 
+void SheetDocument::rewriteFormulas(
+    const std::function<QString(const QString& formula, int sheet)>& rewrite) {
+    for (int s = 0; s < m_book.sheetCount(); ++s) {
+        Worksheet& w = m_book.sheet(s);
+        std::vector<quint32> formulas;
+        for (const auto& [key, cell] : w.cells())
+            if (cell.isFormula())
+                formulas.push_back(key);
+        for (quint32 key : formulas) {
+            SheetCell& c = w.cellAt(Worksheet::rowOf(key), Worksheet::columnOf(key));
+            c.formula = rewrite(c.formula, s);
+        }
+    }
+    for (DefinedName& n : m_book.names)
+        n.formula = rewrite(n.formula, n.sheet);
+}
+
 void SheetDocument::reset() {
     m_engine.clear();
     for (int s = 0; s < m_book.sheetCount(); ++s)
@@ -419,19 +436,9 @@ bool SheetDocument::moveLines(int sheet, bool rows, int first, int count, int ba
 
     // Every formula of the workbook, and every name, follows the cells.
     const formularefs::LineEdit edit{sheet, rows, first, count, bandFirst, bandLast};
-    for (int s = 0; s < m_book.sheetCount(); ++s) {
-        Worksheet& w = m_book.sheet(s);
-        std::vector<quint32> keys;
-        for (const auto& [key, cell] : w.cells())
-            if (cell.isFormula())
-                keys.push_back(key);
-        for (quint32 key : keys) {
-            SheetCell& c = w.cellAt(Worksheet::rowOf(key), Worksheet::columnOf(key));
-            c.formula = formularefs::adjust(c.formula, s, edit, sheetIndexOf(m_book));
-        }
-    }
-    for (DefinedName& n : m_book.names)
-        n.formula = formularefs::adjust(n.formula, n.sheet, edit, sheetIndexOf(m_book));
+    rewriteFormulas([&](const QString& formula, int s) {
+        return formularefs::adjust(formula, s, edit, sheetIndexOf(m_book));
+    });
     // The cells a drawing object reads (a chart's data) follow as well; a
     // block whose lines were all deleted leaves the object without data.
     for (DrawingObject& o : ws.objects)
@@ -677,19 +684,8 @@ bool SheetDocument::renameSheet(int index, const QString& name, QString* error) 
     }
     // Formulas and names that name the sheet follow it.
     const QString old = m_book.sheet(index).name();
-    for (int s = 0; s < m_book.sheetCount(); ++s) {
-        Worksheet& w = m_book.sheet(s);
-        std::vector<quint32> formulas;
-        for (const auto& [key, cell] : w.cells())
-            if (cell.isFormula())
-                formulas.push_back(key);
-        for (quint32 key : formulas) {
-            SheetCell& c = w.cellAt(Worksheet::rowOf(key), Worksheet::columnOf(key));
-            c.formula = formularefs::renameSheet(c.formula, old, n);
-        }
-    }
-    for (DefinedName& d : m_book.names)
-        d.formula = formularefs::renameSheet(d.formula, old, n);
+    rewriteFormulas(
+        [&](const QString& formula, int) { return formularefs::renameSheet(formula, old, n); });
     m_book.sheet(index).setName(n);
     m_modified = true;
     reset();
@@ -750,21 +746,9 @@ bool SheetDocument::paste(int sheet, int row, int column, const Clip& clip, QStr
             if (cell && cell->isFormula())
                 cell->formula = formularefs::moveBlock(cell->formula, clip.sheet, sheet, m,
                                                        sheetIndexOf(m_book), nameOf);
-        for (int s = 0; s < m_book.sheetCount(); ++s) {
-            Worksheet& w = m_book.sheet(s);
-            std::vector<quint32> formulas;
-            for (const auto& [key, cell] : w.cells())
-                if (cell.isFormula())
-                    formulas.push_back(key);
-            for (quint32 key : formulas) {
-                SheetCell& c = w.cellAt(Worksheet::rowOf(key), Worksheet::columnOf(key));
-                c.formula =
-                    formularefs::moveBlock(c.formula, s, s, m, sheetIndexOf(m_book), nameOf);
-            }
-        }
-        for (DefinedName& n : m_book.names)
-            n.formula = formularefs::moveBlock(n.formula, n.sheet, n.sheet, m, sheetIndexOf(m_book),
-                                               nameOf);
+        rewriteFormulas([&](const QString& formula, int s) {
+            return formularefs::moveBlock(formula, s, s, m, sheetIndexOf(m_book), nameOf);
+        });
         // The cut cells leave their place first.
         Worksheet& from = m_book.sheet(clip.sheet);
         for (int r = clip.from.firstRow; r <= clip.from.lastRow; ++r)

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -149,6 +150,9 @@ signals:
 
 private:
     void changed(int sheet, const std::vector<CellKey>& cells);
+    // Every formula of the workbook, and every name's, replaced by what
+    // rewrite makes of it; sheet is the one the formula or name belongs to.
+    void rewriteFormulas(const std::function<QString(const QString& formula, int sheet)>& rewrite);
     bool moveLines(int sheet, bool rows, int first, int count, int bandFirst, int bandLast,
                    QString* error);
     bool matches(const QString& text, const QString& what, const FindOptions& o) const;
