@@ -205,6 +205,31 @@ std::optional<QString> ResultsFile::keepEarlier(const QString& path) {
     return kept;
 }
 
+namespace {
+
+enum class Locked { Held, Replaced, Failed };
+
+// The stream, opened on file when closed, under its lock. Replaced: the file
+// was removed or started afresh by another program meanwhile, and the
+// stream is closed so that the next try takes the file now bearing the name.
+// Failed: it could not be opened or locked (why says so); the stream is
+// closed.
+Locked lockNamed(ResultsStream& stream, const QString& file, QString* why) {
+    if (!stream.isOpen() && !stream.open(file, why))
+        return Locked::Failed;
+    if (!stream.lock(why)) {
+        stream.close();
+        return Locked::Failed;
+    }
+    if (!stream.stillNamed()) {
+        stream.close();
+        return Locked::Replaced;
+    }
+    return Locked::Held;
+}
+
+} // namespace
+
 bool ResultsFile::start(ResultsStream& stream, const SharedState& state, QString* keptAs,
                         QString* why) {
     stream.close();
@@ -213,16 +238,11 @@ bool ResultsFile::start(ResultsStream& stream, const SharedState& state, QString
     // file is started on the name then free.
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const QString file = path(state);
-        if (!stream.open(file, why))
+        const Locked locked = lockNamed(stream, file, why);
+        if (locked == Locked::Failed)
             return false;
-        if (!stream.lock(why)) {
-            stream.close();
-            return false;
-        }
-        if (!stream.stillNamed()) {
-            stream.close();
+        if (locked == Locked::Replaced)
             continue;
-        }
         const std::optional<QString> kept = keepEarlier(file);
         if (!kept) {
             stream.close();
@@ -399,22 +419,12 @@ bool ResultsFile::appendRecord(ResultsStream& stream, const SharedState& state, 
     // shared folder) is never seen half-way, so its record is neither taken
     // for damage nor followed by a second header.
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        bool reopened = false;
-        if (!stream.isOpen()) {
-            if (!stream.open(path(state), why))
-                return false;
-            reopened = true;
-        }
-        if (!stream.lock(why)) {
-            stream.close();
+        const bool reopened = !stream.isOpen();
+        const Locked locked = lockNamed(stream, path(state), why);
+        if (locked == Locked::Failed)
             return false;
-        }
-        // Removed, or started afresh by another program: the records go to
-        // the file that now bears the name.
-        if (!stream.stillNamed()) {
-            stream.close();
+        if (locked == Locked::Replaced)
             continue;
-        }
         const qint64 size = stream.size();
         bool ok = size >= 0;
         if (size == 0) {
