@@ -89,10 +89,15 @@ std::vector<FormulaArea> FormulaEngine::precedents(const CellKey& cell) const {
     return it == m_formulas.end() ? std::vector<FormulaArea>() : it->second.areas;
 }
 
-void FormulaEngine::buildGraph() {
+bool FormulaEngine::tooConnected() { return !buildGraph(); }
+
+bool FormulaEngine::buildGraph() {
     if (m_graphValid)
-        return;
+        return !m_tooConnected;
     m_dependants.clear();
+    m_graphValid = true;
+    m_tooConnected = false;
+    std::size_t links = 0;
     for (const auto& [cell, entry] : m_formulas) {
         for (const FormulaArea& a : entry.areas) {
             for (int c = a.firstColumn; c <= a.lastColumn; ++c) {
@@ -100,8 +105,14 @@ void FormulaEngine::buildGraph() {
                 if (it == m_index.end())
                     continue;
                 for (auto r = it->second.lower_bound(a.firstRow);
-                     r != it->second.end() && *r <= a.lastRow; ++r)
+                     r != it->second.end() && *r <= a.lastRow; ++r) {
+                    if (++links > kMaxLinks) {
+                        m_dependants.clear();
+                        m_tooConnected = true;
+                        return false;
+                    }
                     m_dependants[{a.sheet, *r, c}].push_back(cell);
+                }
             }
         }
     }
@@ -109,7 +120,7 @@ void FormulaEngine::buildGraph() {
         std::sort(list.begin(), list.end());
         list.erase(std::unique(list.begin(), list.end()), list.end());
     }
-    m_graphValid = true;
+    return true;
 }
 
 std::vector<CellKey> FormulaEngine::recalculate(CellSink& sink,
@@ -141,7 +152,9 @@ std::vector<CellKey> FormulaEngine::recalculateAll(CellSink& sink) {
 }
 
 std::vector<CellKey> FormulaEngine::run(CellSink& sink, const std::vector<CellKey>& starts) {
-    buildGraph();
+    m_cycles.clear();
+    if (!buildGraph())
+        return {};
     static const std::vector<CellKey> kNone;
     auto dependantsOf = [&](const CellKey& k) -> const std::vector<CellKey>& {
         const auto it = m_dependants.find(k);

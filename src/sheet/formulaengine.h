@@ -46,6 +46,14 @@ public:
     // recalculation, each in a steady order.
     const std::vector<std::vector<CellKey>>& lastCycles() const { return m_cycles; }
 
+    // The links between formulas the engine keeps: one for each formula
+    // cell inside a block another formula reads. A sheet of formulas that
+    // each read all the others would need the square of their number, so
+    // past this many the engine keeps none and recalculates nothing (every
+    // formula keeps its value) until formulas are taken away.
+    static constexpr std::size_t kMaxLinks = 4'000'000;
+    bool tooConnected();
+
 private:
     struct Entry {
         std::shared_ptr<const FormulaNode> tree; // null: gives #NAME?
@@ -54,7 +62,8 @@ private:
     };
 
     std::vector<CellKey> run(CellSink& sink, const std::vector<CellKey>& starts);
-    void buildGraph();
+    // False when the formulas are linked past kMaxLinks.
+    bool buildGraph();
     void collectAreas(const FormulaNode& node, const CellKey& at, const CellSource& source,
                       int depth, std::vector<FormulaArea>* areas) const;
 
@@ -65,5 +74,6 @@ private:
     // Who reads each formula cell; rebuilt after formulas change.
     std::unordered_map<CellKey, std::vector<CellKey>> m_dependants;
     bool m_graphValid = false;
+    bool m_tooConnected = false;
     std::vector<std::vector<CellKey>> m_cycles;
 };

@@ -81,8 +81,19 @@ void OpenWorkbook(FrmExcel& f, const QString& given) {
                    (why.isEmpty() ? QString() : u'\n' + why));
         return;
     }
-    f.book() = std::move(read);
+    const bool modified = f.ss()->document().isModified();
+    Workbook before = std::exchange(f.book(), std::move(read));
     f.ss()->workbookReplaced();
+    if (f.ss()->document().tooConnected()) {
+        f.book() = std::move(before);
+        f.ss()->workbookReplaced();
+        if (modified)
+            f.ss()->document().markModified();
+        ui.message(QStringLiteral("Non é possibile aprire ") + path +
+                   QStringLiteral("\nLe sue formule leggono l'una dall'altra più di %L1 volte.")
+                       .arg(qulonglong(FormulaEngine::kMaxLinks)));
+        return;
+    }
     f.setWorkbookName(path);
     f.setWindowTitle(path);
     f.ss()->setVisible(true);

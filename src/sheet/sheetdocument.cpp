@@ -144,6 +144,9 @@ bool SheetDocument::setInput(int sheet, int row, int column, const QString& text
         return false;
     Worksheet& ws = m_book.sheet(sheet);
     const CellKey key{sheet, row, column};
+    std::optional<SheetCell> before;
+    if (const SheetCell* c = ws.cell(row, column))
+        before = *c;
     if (text.startsWith(u'=') && text.size() > 1) {
         QString why;
         const QString formula = formulaparser::canonical(text.mid(1).trimmed());
@@ -182,6 +185,23 @@ bool SheetDocument::setInput(int sheet, int row, int column, const QString& text
         }
     }
     changed(sheet, {key});
+    if (m_engine.tooConnected()) {
+        // The cell as it was: its formula would link more than the engine keeps.
+        m_engine.removeFormula(key);
+        if (before) {
+            ws.setCell(row, column, *before);
+            if (before->isFormula())
+                m_engine.setFormula(key, before->formula, m_cells, true);
+        } else {
+            ws.clearCell(row, column);
+        }
+        changed(sheet, {key});
+        if (error)
+            *error = QStringLiteral("Le formule leggerebbero l'una dall'altra più di %L1 volte: "
+                                    "la cella resta com'era.")
+                         .arg(qulonglong(FormulaEngine::kMaxLinks));
+        return false;
+    }
     return true;
 }
 

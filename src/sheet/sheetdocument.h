@@ -37,6 +37,9 @@ public:
     void reset();
     // Every formula again (F9).
     void recalculate();
+    // True when the formulas read one another more often than the engine
+    // follows (FormulaEngine::kMaxLinks): nothing is then recalculated.
+    bool tooConnected() { return m_engine.tooConnected(); }
 
     // Typing into a cell: "=..." is a formula, an empty text empties the
     // cell (its format stays), anything else is read by parseValue; a

@@ -2,6 +2,7 @@
 
 #include "sheet/cellrange.h"
 #include "sheet/cellvalue.h"
+#include "sheet/formulaparser.h"
 #include "sheet/worksheet.h"
 #include "sheet/xlsrecords.h"
 
@@ -553,18 +554,94 @@ std::optional<QByteArray> compile(const QString& formula, const CompileContext& 
     return c.run(error);
 }
 
+namespace {
+
+// The text being rebuilt from the tokens: each operator or function makes a
+// node of literal pieces and the nodes of its operands, so no text is copied
+// until the whole formula is written out once at the end. The work stays in
+// proportion to the tokens, however deeply they nest.
+class TextTree {
+public:
+    struct Part {
+        QString text;
+        int node = -1; // a node written in place, or -1 for the text
+    };
+    int leaf(QString text) { return add({Part{std::move(text)}}, 0); }
+    // A node of parts; its depth is one more than its deepest operand's
+    // when it nests them (parentheses, functions, signs).
+    int add(std::vector<Part> parts, int nesting) {
+        Node n;
+        int deepest = 0;
+        for (const Part& p : parts) {
+            if (p.node >= 0) {
+                n.length += m_nodes[std::size_t(p.node)].length;
+                deepest = std::max(deepest, m_nodes[std::size_t(p.node)].depth);
+            } else {
+                n.length += p.text.size();
+            }
+        }
+        n.depth = deepest + nesting;
+        n.parts = std::move(parts);
+        m_nodes.push_back(std::move(n));
+        return int(m_nodes.size() - 1);
+    }
+    qsizetype length(int node) const { return m_nodes[std::size_t(node)].length; }
+    int depth(int node) const { return m_nodes[std::size_t(node)].depth; }
+    QString text(int root) const {
+        QString out;
+        out.reserve(length(root));
+        std::vector<std::pair<int, std::size_t>> todo{{root, 0}};
+        while (!todo.empty()) {
+            auto& [node, next] = todo.back();
+            const std::vector<Part>& parts = m_nodes[std::size_t(node)].parts;
+            if (next == parts.size()) {
+                todo.pop_back();
+                continue;
+            }
+            const Part& p = parts[next++];
+            if (p.node >= 0)
+                todo.push_back({p.node, 0});
+            else
+                out += p.text;
+        }
+        return out;
+    }
+
+private:
+    struct Node {
+        std::vector<Part> parts;
+        qsizetype length = 0;
+        int depth = 0;
+    };
+    std::vector<Node> m_nodes;
+};
+
+} // namespace
+
 std::optional<QString> decompile(const QByteArray& t, const DecompileContext& context) {
-    std::vector<QString> stack;
+    TextTree tree;
+    std::vector<int> stack; // nodes of the tree
     qsizetype i = 0;
     auto need = [&](qsizetype n) { return i + n <= t.size(); };
     auto u16 = [&](qsizetype at) { return xlsbytes::le16(t, at); };
-    auto pop = [&](QString& out) {
+    auto pop = [&](int& out) {
         if (stack.empty())
             return false;
-        out = std::move(stack.back());
+        out = stack.back();
         stack.pop_back();
         return true;
     };
+    using Part = TextTree::Part;
+    // A node made of parts; false when the formula grows longer or deeper
+    // than a formula may be.
+    auto push = [&](std::vector<Part> parts, int nesting) {
+        const int node = tree.add(std::move(parts), nesting);
+        if (tree.length(node) > kMaxFormulaLength || tree.depth(node) > formulaparser::kMaxDepth)
+            return false;
+        stack.push_back(node);
+        return true;
+    };
+    auto text = [&](QString s) { return push({Part{std::move(s)}}, 0); };
     auto sheetPrefix = [&](int ref) -> std::optional<QString> {
         const QString name = context.sheetName ? context.sheetName(ref) : QString();
         if (name.isEmpty())
@@ -577,10 +654,10 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
         if (ptg >= tAdd && ptg <= tRange) {
             static const char* const ops[] = {
                 "+", "-", "*", "/", "^", "&", "<", "<=", "=", ">=", ">", "<>", " ", ",", ":"};
-            QString b, a;
-            if (!pop(b) || !pop(a))
+            int b, a;
+            if (!pop(b) || !pop(a) ||
+                !push({Part{{}, a}, Part{QLatin1String(ops[ptg - tAdd])}, Part{{}, b}}, 0))
                 return std::nullopt;
-            stack.push_back(a + QLatin1String(ops[ptg - tAdd]) + b);
             continue;
         }
         switch (ptg) {
@@ -588,17 +665,22 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
         case tUminus:
         case tPercent:
         case tParen: {
-            QString a;
+            int a;
             if (!pop(a))
                 return std::nullopt;
-            stack.push_back(ptg == tUplus     ? u'+' + a
-                            : ptg == tUminus  ? u'-' + a
-                            : ptg == tPercent ? a + u'%'
-                                              : u'(' + a + u')');
+            const bool ok = ptg == tUplus     ? push({Part{QStringLiteral("+")}, Part{{}, a}}, 1)
+                            : ptg == tUminus  ? push({Part{QStringLiteral("-")}, Part{{}, a}}, 1)
+                            : ptg == tPercent ? push({Part{{}, a}, Part{QStringLiteral("%")}}, 1)
+                                              : push({Part{QStringLiteral("(")}, Part{{}, a},
+                                                      Part{QStringLiteral(")")}},
+                                                     1);
+            if (!ok)
+                return std::nullopt;
             continue;
         }
         case tMissArg:
-            stack.emplace_back();
+            if (!text(QString()))
+                return std::nullopt;
             continue;
         case tStr: {
             if (!need(2))
@@ -613,7 +695,8 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
                 s += wide ? QChar(u16(i + 2 * k)) : QChar(quint8(t[i + k]));
             i += qsizetype(n) * (wide ? 2 : 1);
             s.replace(u'"', QStringLiteral("\"\""));
-            stack.push_back(u'"' + s + u'"');
+            if (!text(u'"' + s + u'"'))
+                return std::nullopt;
             continue;
         }
         case tAttr: {
@@ -628,10 +711,11 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
                 i += (qsizetype(data) + 1) * 2;
             }
             if (flags & 0x10) { // a one-argument SUM
-                QString a;
-                if (!pop(a))
+                int a;
+                if (!pop(a) ||
+                    !push({Part{QStringLiteral("SUM(")}, Part{{}, a}, Part{QStringLiteral(")")}},
+                          1))
                     return std::nullopt;
-                stack.push_back(QStringLiteral("SUM(") + a + u')');
             }
             continue;
         }
@@ -641,18 +725,21 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
             const QString e = CellValue::errorText(quint8(t[i++]));
             if (e.isEmpty())
                 return std::nullopt;
-            stack.push_back(e);
+            if (!text(e))
+                return std::nullopt;
             continue;
         }
         case tBool:
             if (!need(1))
                 return std::nullopt;
-            stack.push_back(t[i++] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            if (!text(t[i++] ? QStringLiteral("TRUE") : QStringLiteral("FALSE")))
+                return std::nullopt;
             continue;
         case tInt:
             if (!need(2))
                 return std::nullopt;
-            stack.push_back(QString::number(u16(i)));
+            if (!text(QString::number(u16(i))))
+                return std::nullopt;
             i += 2;
             continue;
         case tNum: {
@@ -660,7 +747,8 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
                 return std::nullopt;
             const double v = xlsbytes::leDouble(t, i);
             i += 8;
-            stack.push_back(numberText(v));
+            if (!text(numberText(v)))
+                return std::nullopt;
             continue;
         }
         default:
@@ -688,10 +776,17 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
                 args = f->minArgs;
             if (qsizetype(stack.size()) < args)
                 return std::nullopt;
-            QStringList list;
-            for (int k = 0; k < args; ++k)
-                list.prepend(stack.back()), stack.pop_back();
-            stack.push_back(QLatin1String(f->name) + u'(' + list.join(u',') + u')');
+            std::vector<Part> parts{Part{QLatin1String(f->name) + u'('}};
+            const std::size_t first = stack.size() - std::size_t(args);
+            for (std::size_t k = first; k < stack.size(); ++k) {
+                if (k > first)
+                    parts.push_back(Part{QStringLiteral(",")});
+                parts.push_back(Part{{}, stack[k]});
+            }
+            parts.push_back(Part{QStringLiteral(")")});
+            stack.resize(first);
+            if (!push(std::move(parts), 1))
+                return std::nullopt;
             break;
         }
         case tName: {
@@ -701,7 +796,8 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
             i += 4;
             if (n.isEmpty())
                 return std::nullopt;
-            stack.push_back(n);
+            if (!text(n))
+                return std::nullopt;
             break;
         }
         case tNameX: {
@@ -711,20 +807,22 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
             i += 6;
             if (n.isEmpty())
                 return std::nullopt;
-            stack.push_back(n);
+            if (!text(n))
+                return std::nullopt;
             break;
         }
         case tRef:
             if (!need(4))
                 return std::nullopt;
-            stack.push_back(cornerText(u16(i), u16(i + 2)));
+            if (!text(cornerText(u16(i), u16(i + 2))))
+                return std::nullopt;
             i += 4;
             break;
         case tArea:
             if (!need(8))
                 return std::nullopt;
-            stack.push_back(cornerText(u16(i), u16(i + 4)) + u':' +
-                            cornerText(u16(i + 2), u16(i + 6)));
+            if (!text(cornerText(u16(i), u16(i + 4)) + u':' + cornerText(u16(i + 2), u16(i + 6))))
+                return std::nullopt;
             i += 8;
             break;
         case tRef3d: {
@@ -733,7 +831,8 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
             const auto prefix = sheetPrefix(u16(i));
             if (!prefix)
                 return std::nullopt;
-            stack.push_back(*prefix + cornerText(u16(i + 2), u16(i + 4)));
+            if (!text(*prefix + cornerText(u16(i + 2), u16(i + 4))))
+                return std::nullopt;
             i += 6;
             break;
         }
@@ -743,8 +842,9 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
             const auto prefix = sheetPrefix(u16(i));
             if (!prefix)
                 return std::nullopt;
-            stack.push_back(*prefix + cornerText(u16(i + 2), u16(i + 6)) + u':' +
-                            cornerText(u16(i + 4), u16(i + 8)));
+            if (!text(*prefix + cornerText(u16(i + 2), u16(i + 6)) + u':' +
+                      cornerText(u16(i + 4), u16(i + 8))))
+                return std::nullopt;
             i += 10;
             break;
         }
@@ -768,7 +868,8 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
                 texts << cornerText(quint16(row), quint16(column | (field & 0xC000)));
             }
             i += corners * 4;
-            stack.push_back(offSheet ? QStringLiteral("#REF!") : texts.join(u':'));
+            if (!text(offSheet ? QStringLiteral("#REF!") : texts.join(u':')))
+                return std::nullopt;
             break;
         }
         case tRefErr:
@@ -782,7 +883,8 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
             if (!need(size))
                 return std::nullopt;
             i += size;
-            stack.push_back(QStringLiteral("#REF!"));
+            if (!text(QStringLiteral("#REF!")))
+                return std::nullopt;
             break;
         }
         case tMemArea:
@@ -804,7 +906,7 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
     }
     if (stack.size() != 1)
         return std::nullopt;
-    return stack.front();
+    return tree.text(stack.front());
 }
 
 } // namespace xlsformula

@@ -34,6 +34,10 @@ struct DecompileContext {
 
 std::optional<QByteArray> compile(const QString& formula, const CompileContext& context,
                                   QString* error = nullptr);
+// The longest formula text read back: what spreadsheet programs allow.
+// decompile gives nothing for tokens that spell a longer text or one nested
+// deeper than the formula parser reads.
+constexpr qsizetype kMaxFormulaLength = 8192;
 std::optional<QString> decompile(const QByteArray& tokens, const DecompileContext& context);
 
 // A sheet name as a formula writes it: quoted when it holds more than

@@ -63,6 +63,7 @@ struct Record {
 class Records {
 public:
     Records(const QByteArray& stream, qsizetype at) : m_s(stream), m_at(at) {}
+    qsizetype at() const { return m_at; }
 
     bool atEnd() const { return m_at + 4 > m_s.size(); }
     Record next() {
@@ -182,6 +183,18 @@ QString recordString(const QByteArray& b, qsizetype at, bool shortCount, qsizety
     return s;
 }
 
+// What a file may make the reader hold. Every record of a sheet is read
+// once, as in any file a spreadsheet program writes: sheets that claim the
+// same records are refused, so the work stays in proportion to the file.
+// What the records make (cells, texts, names, row and column sizes, formula
+// groups, drawings) counts against one budget of pieces, far above a
+// classroom's workbooks (a year of a school's results is some tens of
+// thousands of cells) and far below what would take the machine's memory:
+// a few bytes of a crafted file can claim a whole row of formatted cells.
+// Formula texts are bounded where their tokens are read.
+constexpr qint64 kMaxPieces = 500'000;
+constexpr int kMaxSheets = 1024;
+
 class BookReader {
 public:
     explicit BookReader(const QByteArray& stream) : m_s(stream) {}
@@ -189,6 +202,13 @@ public:
     const QStringList& notes() const { return m_notes; }
 
 private:
+    void spend(qint64 pieces = 1) {
+        m_pieces += pieces;
+        if (m_pieces > kMaxPieces)
+            throw Failure{QStringLiteral("la cartella è troppo grande per questo programma: "
+                                         "più di %L1 tra celle, testi e nomi")
+                              .arg(kMaxPieces)};
+    }
     void globals();
     void sheet(int index, qsizetype at);
     void names();
@@ -204,6 +224,8 @@ private:
     SheetCell& cell(Worksheet& ws, quint16 r, quint16 c, quint16 xf) {
         if (!Worksheet::validCell(r, c))
             throw Failure{QStringLiteral("cella fuori dal foglio")};
+        if (!ws.cell(r, c))
+            spend();
         SheetCell& cell = ws.cellAt(r, c);
         cell.format = format(xf);
         return cell;
@@ -241,6 +263,8 @@ private:
     };
     std::vector<Name> m_names;
     QStringList m_notes;
+    qint64 m_pieces = 0;
+    qsizetype m_sheetBytes = 0; // bytes of the stream read as sheets
 };
 
 xlsformula::DecompileContext BookReader::decompileContext(int row, int column) const {
@@ -291,8 +315,10 @@ void BookReader::globals() {
                 Pieces p(sstPieces);
                 p.u32(); // references
                 const quint32 unique = p.u32();
-                for (quint32 i = 0; i < unique; ++i)
+                for (quint32 i = 0; i < unique; ++i) {
+                    spend();
                     m_sst.push_back(p.string());
+                }
             }
             return;
         case kFilePass:
@@ -313,13 +339,16 @@ void BookReader::globals() {
             f.font.bold = rd16(b, 6) >= 600;
             f.font.underline = rd8(b, 10) != 0;
             f.font.name = recordString(b, 14, true);
+            spend();
             m_fonts.push_back(f);
             break;
         }
         case kFormat:
+            spend();
             m_formats[rd16(b, 0)] = recordString(b, 2, false);
             break;
         case kXf: {
+            spend();
             m_rawXfs.emplace_back(rd16(b, 0), rd16(b, 2));
             const quint8 align = rd8(b, 6);
             CellFormat f;
@@ -342,6 +371,9 @@ void BookReader::globals() {
             if (kind == 0) {
                 if (qsizetype(at) >= m_s.size())
                     throw Failure{QStringLiteral("il foglio %1 è fuori dal file").arg(name)};
+                if (m_sheets.size() >= std::size_t(kMaxSheets))
+                    throw Failure{QStringLiteral("la cartella ha più di %1 fogli").arg(kMaxSheets)};
+                spend();
                 m_sheetOfBound[m_boundCount] = int(m_sheets.size());
                 m_sheets.push_back({qsizetype(at), name});
             }
@@ -355,6 +387,7 @@ void BookReader::globals() {
             break;
         case kExternSheet: {
             const int n = rd16(b, 0);
+            spend(n);
             for (int i = 0; i < n; ++i)
                 m_externSheets.emplace_back(rd16(b, 2 + i * 6), rd16(b, 4 + i * 6));
             break;
@@ -380,6 +413,7 @@ void BookReader::globals() {
             if (at + tokens > b.size())
                 throw Failure{QStringLiteral("un nome va oltre il suo record")};
             n.tokens = b.mid(at, tokens);
+            spend();
             m_names.push_back(n);
             break;
         }
@@ -399,6 +433,7 @@ void BookReader::sheet(int index, qsizetype at) {
     const Record first = rs.next();
     if (first.type != kBof)
         throw Failure{QStringLiteral("il foglio %1 non inizia dove dice l'indice").arg(ws.name())};
+    m_sheetBytes += 4 + first.body.size();
     bool frozen = false;
     xlsdrawing::Reader drawings;
     // The formula cell whose text comes next, and the last formula cell
@@ -422,6 +457,11 @@ void BookReader::sheet(int index, qsizetype at) {
         if (rs.atEnd())
             throw Failure{QStringLiteral("il foglio %1 è troncato").arg(ws.name())};
         const Record r = rs.next();
+        // Sheets do not share records: together they are read at most once
+        // over, whatever their index says.
+        m_sheetBytes += 4 + r.body.size();
+        if (m_sheetBytes > m_s.size())
+            throw Failure{QStringLiteral("i fogli si sovrappongono nel file (%1)").arg(ws.name())};
         const QByteArray& b = r.body;
         if (r.type == kBof) {
             ++depth;
@@ -431,16 +471,18 @@ void BookReader::sheet(int index, qsizetype at) {
             if (depth == 0) {
                 // The cells of each group take its formula, read from their
                 // own place; a cell whose group is missing keeps its value.
+                // A group is found by the cell its tokens name: the cell
+                // before its record, or the first of its range.
+                std::map<std::pair<int, int>, std::size_t> byCell;
+                for (std::size_t i = groups.size(); i-- > 0;) {
+                    byCell[{groups[i].range.firstRow, groups[i].range.firstColumn}] = i;
+                    byCell[groups[i].host] = i;
+                }
                 for (const Grouped& g : grouped) {
-                    auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
-                        return x.host == std::pair(g.hostRow, g.hostColumn);
-                    });
-                    if (group == groups.end())
-                        group = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
-                            return x.range.contains(g.row, g.column);
-                        });
-                    if (group == groups.end())
+                    const auto found = byCell.find({g.hostRow, g.hostColumn});
+                    if (found == byCell.end())
                         continue;
+                    Group* group = &groups[found->second];
                     const auto text =
                         xlsformula::decompile(group->tokens, decompileContext(g.row, g.column));
                     if (!text)
@@ -457,6 +499,7 @@ void BookReader::sheet(int index, qsizetype at) {
                 ws.objects = drawings.objects(&why);
                 if (!why.isEmpty())
                     throw Failure{QStringLiteral("%1 (%2)").arg(why, ws.name())};
+                spend(qint64(ws.objects.size()));
                 break;
             }
             --depth;
@@ -551,6 +594,7 @@ void BookReader::sheet(int index, qsizetype at) {
             if (length >= 5 && quint8(tokens[0]) == 0x01) {
                 // tExp: the tokens are those of a shared or array formula
                 // whose record may come after this one.
+                spend();
                 grouped.push_back({row, col, rd16(tokens, 1), rd16(tokens, 3)});
                 break;
             }
@@ -583,6 +627,7 @@ void BookReader::sheet(int index, qsizetype at) {
             g.array = r.type == kArray;
             g.host = lastFormula.first >= 0 ? lastFormula
                                             : std::pair(g.range.firstRow, g.range.firstColumn);
+            spend();
             groups.push_back(g);
             break;
         }
@@ -593,6 +638,7 @@ void BookReader::sheet(int index, qsizetype at) {
             const quint16 flags = rd16(b, 8);
             const bool hidden = flags & 0x0001;
             const bool set = (flags & 0x0002) || width != ws.defaultColumnWidth * 256;
+            spend(std::max(lastCol - firstCol + 1, 0));
             for (int c = firstCol; c <= lastCol; ++c) {
                 ws.columns[c].width = set ? width : -1;
                 ws.columns[c].hidden = hidden;
@@ -602,6 +648,8 @@ void BookReader::sheet(int index, qsizetype at) {
         case kRow: {
             const int row = rd16(b, 0);
             const quint32 flags = rd32(b, 12);
+            if (flags & 0x60)
+                spend();
             if (flags & 0x40)
                 ws.setRowHeight(row, rd16(b, 6) & 0x7FFF);
             if (flags & 0x20)
@@ -659,6 +707,7 @@ void BookReader::sheet(int index, qsizetype at) {
             break;
         case kHorizontalPageBreaks: {
             const int n = rd16(b, 0);
+            spend(n);
             for (int i = 0; i < n; ++i)
                 ws.rowBreaks.insert(rd16(b, 2 + i * 6));
             break;
@@ -775,7 +824,39 @@ Workbook BookReader::run() {
     names();
     auto active = m_sheetOfBound.find(m_activeBound);
     m_book.activeSheet = active == m_sheetOfBound.end() ? 0 : active->second;
-    return m_book;
+    return std::move(m_book);
+}
+
+} // namespace
+
+namespace {
+
+// The workbook stream of a compound file, or nothing with the reason.
+std::optional<QByteArray> workbookStream(const QByteArray& bytes, QString* error) {
+    QString why;
+    auto stream = compoundfile::readStream(bytes, QStringLiteral("Workbook"), &why);
+    if (!stream) {
+        QString ignored;
+        if (compoundfile::readStream(bytes, QStringLiteral("Book"), &ignored))
+            why = QStringLiteral("formato di Excel troppo vecchio (solo Excel 97 e successivi)");
+        *error = why;
+    }
+    return stream;
+}
+
+std::optional<Workbook> fromStream(const QByteArray& stream, QString* error, QStringList* notes) {
+    try {
+        BookReader reader(stream);
+        Workbook book = reader.run();
+        if (notes)
+            *notes = reader.notes();
+        return book;
+    } catch (const Failure& f) {
+        *error = f.what;
+    } catch (const std::bad_alloc&) {
+        *error = QStringLiteral("il file chiede più memoria di quanta ce ne sia");
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -783,29 +864,12 @@ Workbook BookReader::run() {
 std::optional<Workbook> XlsReader::fromBytes(const QByteArray& bytes, QString* error,
                                              QStringList* notes) {
     QString why;
-    auto stream = compoundfile::readStream(bytes, QStringLiteral("Workbook"), &why);
-    if (!stream) {
-        QString ignored;
-        if (compoundfile::readStream(bytes, QStringLiteral("Book"), &ignored))
-            why = QStringLiteral("formato di Excel troppo vecchio (solo Excel 97 e successivi)");
-        if (error)
-            *error = why;
-        return std::nullopt;
-    }
-    try {
-        BookReader reader(*stream);
-        Workbook book = reader.run();
-        if (notes)
-            *notes = reader.notes();
-        return book;
-    } catch (const Failure& f) {
-        if (error)
-            *error = f.what;
-    } catch (const std::bad_alloc&) {
-        if (error)
-            *error = QStringLiteral("il file chiede più memoria di quanta ce ne sia");
-    }
-    return std::nullopt;
+    std::optional<Workbook> book;
+    if (const auto stream = workbookStream(bytes, &why))
+        book = fromStream(*stream, &why, notes);
+    if (!book && error)
+        *error = why;
+    return book;
 }
 
 std::optional<Workbook> XlsReader::read(const QString& path, QString* error, QStringList* notes) {
@@ -826,7 +890,12 @@ std::optional<Workbook> XlsReader::read(const QString& path, QString* error, QSt
         return std::nullopt;
     }
     QString why;
-    auto book = fromBytes(file.readAll(), &why, notes);
+    std::optional<Workbook> book;
+    // The file's bytes are let go as soon as the workbook stream is out of them.
+    std::optional<QByteArray> stream = workbookStream(file.readAll(), &why);
+    file.close();
+    if (stream)
+        book = fromStream(*stream, &why, notes);
     if (!book && error)
         *error = QStringLiteral("%1: %2").arg(path, why);
     return book;

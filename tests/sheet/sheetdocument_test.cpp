@@ -406,3 +406,43 @@ TEST(SheetDocument, ShowsDatesTimesAndCurrenciesInTheirFormat) {
 }
 
 } // namespace
+
+// Formulas that each read all the others would need the square of their
+// number of links: past the engine's budget the workbook is refused on
+// open, and a typed formula that would cross it leaves its cell as it was.
+TEST(SheetDocument, RefusesAFormulaThatWouldLinkPastTheBudget) {
+    // 2000 readers of a column of 2000 formulas: exactly the budget.
+    const int n = 2000;
+    static_assert(2000u * 2000u == FormulaEngine::kMaxLinks);
+    Workbook book;
+    Worksheet& ws = book.sheet(0);
+    for (int r = 0; r < n; ++r) {
+        ws.cellAt(r, 0).formula = QStringLiteral("SUM(B1:B2001)");
+        ws.cellAt(r, 1).formula = QStringLiteral("1");
+    }
+    SheetDocument doc(book);
+    EXPECT_FALSE(doc.tooConnected());
+    EXPECT_EQ(doc.displayText(0, 0, 0), QStringLiteral("2000"));
+
+    ws.setValue(n, 1, CellValue::ofNumber(5));
+    doc.reset();
+    QString why;
+    EXPECT_FALSE(doc.setInput(0, n, 1, QStringLiteral("=7"), &why));
+    EXPECT_FALSE(why.isEmpty());
+    ASSERT_TRUE(ws.cell(n, 1));
+    EXPECT_FALSE(ws.cell(n, 1)->isFormula());
+    EXPECT_EQ(ws.cell(n, 1)->value, CellValue::ofNumber(5));
+    EXPECT_FALSE(doc.tooConnected());
+    EXPECT_EQ(doc.displayText(0, 0, 0), QStringLiteral("2005"));
+    // A value is still typed and followed.
+    EXPECT_TRUE(doc.setInput(0, n, 1, QStringLiteral("6"), &why));
+    EXPECT_EQ(doc.displayText(0, 0, 0), QStringLiteral("2006"));
+
+    // The same formulas read from a file: too many to follow, nothing is
+    // recalculated and each keeps its value.
+    ws.cellAt(n, 1).formula = QStringLiteral("1");
+    ws.cellAt(0, 0).value = CellValue::ofNumber(42);
+    doc.reset();
+    EXPECT_TRUE(doc.tooConnected());
+    EXPECT_EQ(doc.displayText(0, 0, 0), QStringLiteral("42"));
+}

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -429,3 +430,136 @@ TEST_F(DamagedXls, NotAWorkbookNamesTheFile) {
 }
 
 } // namespace
+
+// Files no spreadsheet program writes, put together record by record: each
+// claims far more than its size, and ends with a message instead of taking
+// the machine's memory.
+class HostileXls : public ::testing::Test {
+protected:
+    static QByteArray u16(int v) {
+        char b[2];
+        qToLittleEndian(quint16(v), b);
+        return QByteArray(b, 2);
+    }
+    static QByteArray u32(quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        return QByteArray(b, 4);
+    }
+    static void record(QByteArray& s, int type, const QByteArray& body) {
+        s += u16(type) + u16(int(body.size())) + body;
+    }
+    static QByteArray bof(int kind) { return u16(0x0600) + u16(kind) + QByteArray(12, '\0'); }
+    // A number formula: its tokens, last value 0.
+    static void formula(QByteArray& s, int row, const QByteArray& tokens) {
+        record(s, 0x0006,
+               u16(row) + u16(0) + u16(15) + QByteArray(8, '\0') + u16(0) + u32(0) +
+                   u16(int(tokens.size())) + tokens);
+    }
+    // The globals (five fonts, 17 cell formats, the 17th centred, the given
+    // extra records) and sheets, each index entry pointing at the sheet
+    // sheetOf(entry) gives.
+    static QByteArray stream(int entries, const std::function<int(int)>& sheetOf,
+                             const std::vector<QByteArray>& sheets,
+                             const QByteArray& globals = QByteArray()) {
+        QByteArray g;
+        record(g, 0x0809, bof(5));
+        for (int i = 0; i < 5; ++i)
+            record(g, 0x0031, u16(200) + QByteArray(12, '\0') + QByteArray("\x05\x00" "Arial", 7));
+        for (int i = 0; i < 17; ++i) {
+            QByteArray xf(20, '\0');
+            xf[6] = i == 16 ? '\x02' : '\0';
+            record(g, 0x00E0, xf);
+        }
+        std::vector<qsizetype> offsets;
+        for (int i = 0; i < entries; ++i) {
+            offsets.push_back(g.size() + 4);
+            const QByteArray name = "S" + QByteArray::number(i);
+            record(g, 0x0085, u32(0) + u16(0) + char(name.size()) + '\0' + name);
+        }
+        g += globals;
+        record(g, 0x000A, {});
+        std::vector<qsizetype> at;
+        for (const QByteArray& sheet : sheets) {
+            at.push_back(g.size());
+            record(g, 0x0809, bof(0x10));
+            g += sheet;
+            record(g, 0x000A, {});
+        }
+        for (int i = 0; i < entries; ++i)
+            qToLittleEndian(quint32(at[std::size_t(sheetOf(i))]), g.data() + offsets[std::size_t(i)]);
+        return compoundfile::build(QStringLiteral("Workbook"), g);
+    }
+};
+
+TEST_F(HostileXls, FilesThatClaimMoreThanTheyHoldAreRefused) {
+    QByteArray numbers;
+    for (int r = 0; r < 200; ++r)
+        record(numbers, 0x0203, u16(r) + u16(0) + u16(15) + QByteArray(8, '\1'));
+    // Whole rows of formatted empty cells: two bytes each.
+    QByteArray blanks;
+    for (int r = 0; r < 2000; ++r) {
+        QByteArray b = u16(r) + u16(0);
+        for (int c = 0; c < 256; ++c)
+            b += u16(16);
+        record(blanks, 0x00BE, b + u16(255));
+    }
+    // A string table of 600,000 one-letter texts.
+    QByteArray table;
+    {
+        QByteArray all = u32(600000) + u32(600000);
+        for (int i = 0; i < 600000; ++i)
+            all += QByteArray("\x01\x00\x00" "a", 4);
+        record(table, 0x00FC, all.left(8 + 2048 * 4));
+        for (qsizetype at = 8 + 2048 * 4; at < all.size(); at += 2048 * 4)
+            record(table, 0x003C, all.mid(at, 2048 * 4));
+    }
+    const std::vector<QByteArray> oneSheet{numbers};
+    const struct {
+        const char* what;
+        QByteArray file;
+        const char* says;
+    } cases[] = {
+        {"index entries sharing one sheet", stream(50, [](int) { return 0; }, oneSheet),
+         "sovrappongono"},
+        {"more sheets than a workbook holds",
+         stream(1025, [](int i) { return i; }, std::vector<QByteArray>(1025)), "fogli"},
+        {"rows of formatted empty cells", stream(1, [](int) { return 0; }, {blanks}),
+         "troppo grande"},
+        {"a table of more texts than cells", stream(1, [](int) { return 0; }, oneSheet, table),
+         "troppo grande"},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        EXPECT_FALSE(XlsReader::fromBytes(c.file, &why)) << c.what;
+        EXPECT_TRUE(why.contains(QLatin1String(c.says))) << c.what << ": " << why.toStdString();
+    }
+    // The same sheets, each with an entry of its own, read.
+    QString why;
+    const auto fine = XlsReader::fromBytes(stream(1, [](int) { return 0; }, oneSheet), &why);
+    ASSERT_TRUE(fine) << why.toStdString();
+    EXPECT_EQ(fine->sheet(0).cells().size(), 200u);
+}
+
+TEST_F(HostileXls, FormulasTooDeepOrTooLongKeepTheirValue) {
+    const QByteArray one("\x1E\x01\x00", 3); // the number 1
+    auto nested = [&](int levels) { return one + QByteArray(levels, '\x15'); };
+    QByteArray sum = one; // 1+1+1+..., 9,999 characters
+    for (int i = 0; i < 4999; ++i)
+        sum += one + '\x03';
+    QByteArray sheet;
+    formula(sheet, 0, nested(20));
+    formula(sheet, 1, nested(8000));
+    formula(sheet, 2, sum);
+    for (int r = 3; r < 500; ++r)
+        formula(sheet, r, nested(8000));
+    QString why;
+    const auto book = XlsReader::fromBytes(stream(1, [](int) { return 0; }, {sheet}), &why);
+    ASSERT_TRUE(book) << why.toStdString();
+    const Worksheet& ws = book->sheet(0);
+    EXPECT_EQ(ws.cell(0, 0)->formula, QString(20, u'(') + u'1' + QString(20, u')'));
+    for (int r = 1; r < 500; ++r) {
+        EXPECT_FALSE(ws.cell(r, 0)->isFormula()) << r;
+        EXPECT_EQ(ws.cell(r, 0)->value, CellValue::ofNumber(0)) << r;
+    }
+}
