@@ -1,11 +1,19 @@
 #include "sheet/formulaevaluator.h"
 
 #include "sheet/formulafunctions.h"
+#include "sheet/formulalexer.h"
 #include "sheet/formulaparser.h"
 
+#include "sheet/numberformat.h"
+
+#include <QDate>
+#include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <optional>
 #include <variant>
@@ -138,6 +146,161 @@ int compareValues(const V& a, const V& b) {
     default:
         return x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
     }
+}
+
+// A criterion of SUMIF, COUNTIF and AVERAGEIF, as spreadsheet programs read
+// it: a value is "equal to"; a text may start with =, <>, <, <=, >, >= and
+// what follows reads as a number, a boolean, an error or a text, where *
+// and ? stand for any characters and one character (~ takes them as they
+// are). An empty criterion matches empty cells. Texts compare ignoring case.
+// A text that reads as a number matches that number in a cell, and a cell's
+// text that reads as the number matches it too (Excel's rule: LibreOffice
+// does not match such texts).
+class Criterion {
+public:
+    explicit Criterion(const V& given) {
+        if (!given.isText()) {
+            m_value = given.isEmpty() ? V::ofNumber(0) : given;
+            return;
+        }
+        QString t = given.text;
+        static const std::pair<const char*, Op> kOps[] = {{"<=", Op::Le}, {">=", Op::Ge},
+                                                          {"<>", Op::Ne}, {"<", Op::Lt},
+                                                          {">", Op::Gt},  {"=", Op::Eq}};
+        for (const auto& [text, op] : kOps) {
+            if (t.startsWith(QLatin1String(text))) {
+                m_op = op;
+                t = t.mid(qsizetype(std::strlen(text)));
+                break;
+            }
+        }
+        if (t.isEmpty())
+            m_value = V();
+        else if (const auto n = FormulaEvaluator::textToNumber(t))
+            m_value = V::ofNumber(*n);
+        else if (t.compare(u"TRUE", Qt::CaseInsensitive) == 0 ||
+                 t.compare(u"VERO", Qt::CaseInsensitive) == 0)
+            m_value = V::ofBoolean(true);
+        else if (t.compare(u"FALSE", Qt::CaseInsensitive) == 0 ||
+                 t.compare(u"FALSO", Qt::CaseInsensitive) == 0)
+            m_value = V::ofBoolean(false);
+        else if (const int e = V::errorCode(t); e >= 0)
+            m_value = V::ofError(quint8(e));
+        else
+            m_value = V::ofText(t);
+        if (m_value.isText() && (m_op == Op::Eq || m_op == Op::Ne))
+            m_pattern = wildcardPattern(m_value.text);
+    }
+
+    bool matches(const V& cell) const {
+        switch (m_op) {
+        case Op::Eq:
+            return equal(cell);
+        case Op::Ne:
+            return !equal(cell);
+        default:
+            break;
+        }
+        int c = 0;
+        if (m_value.isNumber() && cell.isNumber())
+            c = cell.number < m_value.number ? -1 : (cell.number > m_value.number ? 1 : 0);
+        else if (m_value.isText() && cell.isText())
+            c = cell.text.compare(m_value.text, Qt::CaseInsensitive);
+        else
+            return false;
+        switch (m_op) {
+        case Op::Lt:
+            return c < 0;
+        case Op::Le:
+            return c <= 0;
+        case Op::Gt:
+            return c > 0;
+        default:
+            return c >= 0;
+        }
+    }
+
+    // The pattern of a text with wildcards, or nothing when it has none.
+    static std::optional<QRegularExpression> wildcardPattern(const QString& text) {
+        if (!text.contains(u'*') && !text.contains(u'?') && !text.contains(u'~'))
+            return std::nullopt;
+        QString re;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar ch = text[i];
+            if (ch == u'~' && i + 1 < text.size()) {
+                re += QRegularExpression::escape(QString(text[++i]));
+            } else if (ch == u'*') {
+                re += QStringLiteral(".*");
+            } else if (ch == u'?') {
+                re += u'.';
+            } else {
+                re += QRegularExpression::escape(QString(ch));
+            }
+        }
+        return QRegularExpression(QRegularExpression::anchoredPattern(re),
+                                  QRegularExpression::CaseInsensitiveOption |
+                                      QRegularExpression::DotMatchesEverythingOption);
+    }
+
+private:
+    enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
+
+    bool equal(const V& cell) const {
+        switch (m_value.type) {
+        case V::Type::Empty:
+            return cell.isEmpty() || (cell.isText() && cell.text.isEmpty());
+        case V::Type::Number:
+            if (cell.isNumber())
+                return cell.number == m_value.number;
+            if (cell.isText())
+                if (const auto n = FormulaEvaluator::textToNumber(cell.text))
+                    return *n == m_value.number;
+            return false;
+        case V::Type::Boolean:
+            return cell.isBoolean() && cell.boolean == m_value.boolean;
+        case V::Type::Error:
+            return cell.isError() && cell.error == m_value.error;
+        case V::Type::Text:
+            if (!cell.isText())
+                return false;
+            return m_pattern ? m_pattern->match(cell.text).hasMatch()
+                             : cell.text.compare(m_value.text, Qt::CaseInsensitive) == 0;
+        }
+        return false;
+    }
+
+    Op m_op = Op::Eq;
+    V m_value;
+    std::optional<QRegularExpression> m_pattern;
+};
+
+// Dates as serial numbers of days, as spreadsheet programs count them from
+// 1900: day 1 is 1 January 1900, and 29 February 1900, which never was,
+// is day 60 (a leap year the first programs took for granted, kept by all).
+double serialOfFirstOfMonth(int year, int month) {
+    const QDate first(year, month, 1);
+    if (year < 1900 || (year == 1900 && month < 3))
+        return double(QDate(1899, 12, 31).daysTo(first));
+    return double(QDate(1899, 12, 30).daysTo(first));
+}
+
+constexpr double kLastSerial = 2958465; // 31 December 9999
+
+double serialOf(const QDate& date) {
+    return serialOfFirstOfMonth(date.year(), date.month()) + date.day() - 1;
+}
+
+// Year, month and day of a serial day, 0 being "0 January 1900".
+std::optional<std::array<int, 3>> dateOf(double serial) {
+    if (serial < 0 || serial >= kLastSerial + 1)
+        return std::nullopt;
+    const int n = int(std::floor(serial));
+    if (n == 0)
+        return std::array<int, 3>{1900, 1, 0};
+    if (n == 60)
+        return std::array<int, 3>{1900, 2, 29};
+    const QDate d = n < 60 ? QDate(1899, 12, 31).addDays(n) : QDate(1899, 12, 30).addDays(n);
+    return std::array<int, 3>{d.year(), d.month(), d.day()};
 }
 
 } // namespace
@@ -361,9 +524,10 @@ FormulaEvaluator::Operand FormulaEvaluator::function(const FormulaNode& node) {
     // Numbers of every argument: in a block only numbers count and errors
     // stop; a value given directly counts as a number when it reads as one.
     // forCount: nothing stops, what does not read is skipped.
-    auto collect = [&](bool forCount) {
+    auto collectArgs = [&](std::size_t from, std::size_t to, bool forCount) {
         Collected c;
-        for (const auto& a : args) {
+        for (std::size_t i = from; i < to && i < args.size(); ++i) {
+            const auto& a = args[i];
             if (c.error)
                 break;
             if (a->kind == FormulaNode::Kind::Missing)
@@ -391,6 +555,7 @@ FormulaEvaluator::Operand FormulaEvaluator::function(const FormulaNode& node) {
         }
         return c;
     };
+    auto collect = [&](bool forCount) { return collectArgs(0, args.size(), forCount); };
 
     auto numArg = [&](std::size_t i, double fallback, std::optional<quint8>* error) {
         if (i >= args.size() || args[i]->kind == FormulaNode::Kind::Missing)
@@ -679,6 +844,351 @@ FormulaEvaluator::Operand FormulaEvaluator::function(const FormulaNode& node) {
         if (e)
             return err(*e);
         return ret(V::ofBoolean(a == b));
+    }
+    case Id::IsNa: {
+        const V v = scalar(*args[0]);
+        return ret(V::ofBoolean(v.isError() && v.error == V::NA));
+    }
+    case Id::Na:
+        return err(V::NA);
+    case Id::IfError: {
+        const Operand first = eval(*args[0]);
+        if (deref(first).isError()) {
+            if (args[1]->kind == FormulaNode::Kind::Missing)
+                return ret(V::ofNumber(0));
+            return eval(*args[1]);
+        }
+        return first;
+    }
+    case Id::Row:
+    case Id::Column: {
+        // The row (column) of the formula's own cell, or of the first cell of
+        // the block given.
+        const bool row = spec->id == Id::Row;
+        if (args.empty() || args[0]->kind == FormulaNode::Kind::Missing)
+            return ret(number(double((row ? m_at.row : m_at.column) + 1)));
+        const Operand op = eval(*args[0]);
+        if (!op.isArea)
+            return err(op.value.isError() ? op.value.error : quint8(V::Value));
+        return ret(number(double((row ? op.area.firstRow : op.area.firstColumn) + 1)));
+    }
+    case Id::Today:
+    case Id::Now: {
+        const QDateTime now = QDateTime::currentDateTime();
+        double serial = serialOf(now.date());
+        if (spec->id == Id::Now)
+            serial += now.time().msecsSinceStartOfDay() / 86400000.0;
+        return ret(number(serial));
+    }
+    case Id::Date: {
+        std::optional<quint8> e;
+        double y = std::trunc(numArg(0, 0, &e));
+        const double m = std::trunc(numArg(1, 0, &e));
+        const double d = std::trunc(numArg(2, 0, &e));
+        if (e)
+            return err(*e);
+        if (y >= 0 && y < 1900)
+            y += 1900; // two-digit years, as spreadsheet programs take them
+        if (y < 0 || y > 9999 || std::abs(m) > 120000 || std::abs(d) > 4e6)
+            return err(V::Num);
+        // Months past December go on into the next years, and back.
+        const double months = y * 12 + m - 1;
+        const int year = int(std::floor(months / 12));
+        const int month = int(months - year * 12.0) + 1;
+        if (year < 1900 || year > 9999)
+            return err(V::Num);
+        const double serial = serialOfFirstOfMonth(year, month) + d - 1;
+        if (serial < 0 || serial > kLastSerial)
+            return err(V::Num);
+        return ret(number(serial));
+    }
+    case Id::Year:
+    case Id::Month:
+    case Id::Day: {
+        std::optional<quint8> e;
+        const double serial = numArg(0, 0, &e);
+        if (e)
+            return err(*e);
+        const auto date = dateOf(serial);
+        if (!date)
+            return err(V::Num);
+        const int part = spec->id == Id::Year ? 0 : (spec->id == Id::Month ? 1 : 2);
+        return ret(number((*date)[std::size_t(part)]));
+    }
+    case Id::Text: {
+        // The format in the file's own spelling ("0.00", "dd/mm/yyyy"),
+        // shown the same on every machine.
+        const V v = scalar(*args[0]);
+        std::optional<quint8> e;
+        const QString format = textArg(1, &e);
+        if (v.isError())
+            return err(v.error);
+        if (e)
+            return err(*e);
+        std::optional<double> n;
+        if (v.isNumber())
+            n = v.number;
+        else if (v.isEmpty())
+            n = 0;
+        else if (v.isText())
+            n = textToNumber(v.text);
+        if (!n)
+            return ret(V::ofText(v.toText()));
+        return ret(V::ofText(numberformat::format(*n, format, QLocale::c())));
+    }
+    case Id::StDev:
+    case Id::Var: {
+        const Collected c = collect(false);
+        if (c.error)
+            return err(*c.error);
+        const auto& n = c.numbers;
+        if (n.size() < 2)
+            return err(V::Div0);
+        double mean = 0;
+        for (double d : n)
+            mean += d;
+        mean /= double(n.size());
+        double squares = 0;
+        for (double d : n)
+            squares += (d - mean) * (d - mean);
+        const double variance = squares / double(n.size() - 1);
+        return ret(number(spec->id == Id::Var ? variance : std::sqrt(variance)));
+    }
+    case Id::Large:
+    case Id::Small: {
+        Collected c = collectArgs(0, 1, false);
+        std::optional<quint8> e = c.error;
+        const double k = std::ceil(numArg(1, 0, &e));
+        if (e)
+            return err(*e);
+        auto& n = c.numbers;
+        if (k < 1 || k > double(n.size()))
+            return err(V::Num);
+        const auto at = n.begin() + std::ptrdiff_t(k - 1);
+        if (spec->id == Id::Large)
+            std::nth_element(n.begin(), at, n.end(), std::greater<double>());
+        else
+            std::nth_element(n.begin(), at, n.end());
+        return ret(number(*at));
+    }
+    case Id::Rank: {
+        std::optional<quint8> e;
+        const double x = numArg(0, 0, &e);
+        const Operand list = eval(*args[1]);
+        const bool ascending = numArg(2, 0, &e) != 0;
+        if (e)
+            return err(*e);
+        if (!list.isArea)
+            return err(list.value.isError() ? list.value.error : quint8(V::Value));
+        int before = 0;
+        bool found = false;
+        m_source.visitArea(list.area, [&](const CellKey&, const V& v) {
+            if (!v.isNumber())
+                return;
+            found = found || v.number == x;
+            if (ascending ? v.number < x : v.number > x)
+                ++before;
+        });
+        if (!found)
+            return err(V::NA);
+        return ret(number(before + 1));
+    }
+    case Id::CountIf:
+    case Id::SumIf:
+    case Id::AverageIf: {
+        const Operand range = eval(*args[0]);
+        if (!range.isArea)
+            return err(range.value.isError() ? range.value.error : quint8(V::Value));
+        const V given = scalar(*args[1]);
+        if (given.isError())
+            return err(given.error);
+        const Criterion criterion(given);
+        const FormulaArea& a = range.area;
+        // The cells added up: those of the third argument's block, from
+        // its first cell, in the shape of the first block.
+        FormulaArea values = a;
+        if (spec->id != Id::CountIf && args.size() > 2 &&
+            args[2]->kind != FormulaNode::Kind::Missing) {
+            const Operand other = eval(*args[2]);
+            if (!other.isArea)
+                return err(other.value.isError() ? other.value.error : quint8(V::Value));
+            values.sheet = other.area.sheet;
+            values.firstRow = other.area.firstRow;
+            values.firstColumn = other.area.firstColumn;
+            values.lastRow = values.firstRow + (a.lastRow - a.firstRow);
+            values.lastColumn = values.firstColumn + (a.lastColumn - a.firstColumn);
+            if (values.lastRow > formulalexer::kLastRow ||
+                values.lastColumn > formulalexer::kLastColumn)
+                return err(V::Ref);
+        }
+        double count = 0, sum = 0;
+        std::optional<quint8> error;
+        auto take = [&](int r, int c) {
+            if (spec->id == Id::CountIf) {
+                count += 1;
+                return;
+            }
+            const V v = m_source.cellValue({values.sheet, values.firstRow + (r - a.firstRow),
+                                            values.firstColumn + (c - a.firstColumn)});
+            if (v.isError() && !error)
+                error = v.error;
+            if (v.isNumber()) {
+                sum += v.number;
+                count += 1;
+            }
+        };
+        if (criterion.matches(V())) {
+            // Empty cells match too: every cell of the block is looked at.
+            for (int r = a.firstRow; r <= a.lastRow; ++r)
+                for (int c = a.firstColumn; c <= a.lastColumn; ++c)
+                    if (criterion.matches(m_source.cellValue({a.sheet, r, c})))
+                        take(r, c);
+        } else {
+            m_source.visitArea(a, [&](const CellKey& k, const V& v) {
+                if (criterion.matches(v))
+                    take(k.row, k.column);
+            });
+        }
+        if (error)
+            return err(*error);
+        if (spec->id == Id::CountIf)
+            return ret(number(count));
+        if (spec->id == Id::SumIf)
+            return ret(number(sum));
+        if (count == 0)
+            return err(V::Div0);
+        return ret(number(sum / count));
+    }
+    case Id::VLookup:
+    case Id::HLookup:
+    case Id::Match: {
+        const V wanted = scalar(*args[0]);
+        if (wanted.isError())
+            return err(wanted.error);
+        const Operand table = eval(*args[1]);
+        if (!table.isArea)
+            return err(table.value.isError() ? table.value.error : quint8(V::NA));
+        const FormulaArea& a = table.area;
+        std::optional<quint8> e;
+        const bool vertical =
+            spec->id == Id::VLookup || (spec->id == Id::Match && a.firstColumn == a.lastColumn);
+        if (spec->id == Id::Match && a.firstColumn != a.lastColumn && a.firstRow != a.lastRow)
+            return err(V::NA);
+        // MATCH's kind: 1 the largest not above, 0 the same, -1 the smallest
+        // not below; the lookups' last argument: TRUE (1) or FALSE (0).
+        int mode = 1;
+        int index = 0;
+        if (spec->id == Id::Match) {
+            const double m = numArg(2, 1, &e);
+            mode = m > 0 ? 1 : (m < 0 ? -1 : 0);
+        } else {
+            index = int(std::clamp(std::trunc(numArg(2, 0, &e)), -1.0, 70000.0));
+            if (args.size() > 3 && args[3]->kind != FormulaNode::Kind::Missing) {
+                const Bool approximate = toBool(scalar(*args[3]));
+                if (approximate.error && !e)
+                    e = approximate.error;
+                mode = approximate.v ? 1 : 0;
+            }
+        }
+        if (e)
+            return err(*e);
+        const int length = vertical ? a.lastRow - a.firstRow + 1 : a.lastColumn - a.firstColumn + 1;
+        const int across = vertical ? a.lastColumn - a.firstColumn + 1 : a.lastRow - a.firstRow + 1;
+        if (spec->id != Id::Match) {
+            if (index < 1)
+                return err(V::Value);
+            if (index > across)
+                return err(V::Ref);
+        }
+        // The cells of the first column (row) that hold a value, in order:
+        // a whole column is mostly empty.
+        std::vector<std::pair<int, V>> keys;
+        FormulaArea line = a;
+        if (vertical)
+            line.lastColumn = a.firstColumn;
+        else
+            line.lastRow = a.firstRow;
+        m_source.visitArea(line, [&](const CellKey& k, const V& v) {
+            keys.emplace_back(vertical ? k.row - a.firstRow : k.column - a.firstColumn, v);
+        });
+        std::sort(keys.begin(), keys.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first; });
+        const auto pattern =
+            wanted.isText() ? Criterion::wildcardPattern(wanted.text) : std::nullopt;
+        auto sameKind = [&](const V& v) {
+            return (v.isNumber() && wanted.isNumber()) || (v.isText() && wanted.isText()) ||
+                   (v.isBoolean() && wanted.isBoolean());
+        };
+        int found = -1;
+        for (const auto& [at, v] : keys) {
+            if (!sameKind(v))
+                continue;
+            if (mode == 0) {
+                const bool equal =
+                    pattern ? pattern->match(v.text).hasMatch() : compareValues(v, wanted) == 0;
+                if (equal) {
+                    found = at;
+                    break;
+                }
+                continue;
+            }
+            // Sorted data: the search ends at the first value past the one
+            // wanted, as a binary search over sorted values would.
+            const int c = compareValues(v, wanted);
+            if (mode > 0 ? c > 0 : c < 0)
+                break;
+            found = at;
+            if (c == 0 && mode < 0)
+                break;
+        }
+        if (found < 0 || found >= length)
+            return err(V::NA);
+        if (spec->id == Id::Match)
+            return ret(number(found + 1));
+        Operand o2;
+        o2.isArea = true;
+        o2.area.sheet = a.sheet;
+        o2.area.firstRow = o2.area.lastRow = vertical ? a.firstRow + found : a.firstRow + index - 1;
+        o2.area.firstColumn = o2.area.lastColumn =
+            vertical ? a.firstColumn + index - 1 : a.firstColumn + found;
+        return o2;
+    }
+    case Id::Index: {
+        const Operand table = eval(*args[0]);
+        std::optional<quint8> e;
+        double rowArg = numArg(1, 0, &e);
+        double columnArg = numArg(2, 0, &e);
+        if (e)
+            return err(*e);
+        if (!table.isArea) {
+            if (table.value.isError())
+                return err(table.value.error);
+            if (std::trunc(rowArg) <= 1 && std::trunc(columnArg) <= 1)
+                return ret(table.value);
+            return err(V::Ref);
+        }
+        const FormulaArea& a = table.area;
+        const int rows = a.lastRow - a.firstRow + 1;
+        const int columns = a.lastColumn - a.firstColumn + 1;
+        // One number into a single row counts along it.
+        if (rows == 1 && (args.size() < 3 || args[2]->kind == FormulaNode::Kind::Missing)) {
+            columnArg = rowArg;
+            rowArg = 1;
+        }
+        const int r = int(std::trunc(rowArg));
+        const int c = int(std::trunc(columnArg));
+        if (r < 0 || c < 0)
+            return err(V::Value);
+        if (r > rows || c > columns)
+            return err(V::Ref);
+        Operand o2;
+        o2.isArea = true;
+        o2.area = a; // 0 takes the whole column (row)
+        if (r > 0)
+            o2.area.firstRow = o2.area.lastRow = a.firstRow + r - 1;
+        if (c > 0)
+            o2.area.firstColumn = o2.area.lastColumn = a.firstColumn + c - 1;
+        return o2;
     }
     case Id::IsBlank:
     case Id::IsNumber:

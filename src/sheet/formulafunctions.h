@@ -49,6 +49,30 @@ enum class Id {
     IsNumber,
     IsText,
     IsError,
+    VLookup,
+    HLookup,
+    Index,
+    Match,
+    SumIf,
+    CountIf,
+    AverageIf,
+    Rank,
+    Large,
+    Small,
+    StDev,
+    Var,
+    IsNa,
+    Na,
+    IfError,
+    Row,
+    Column,
+    Today,
+    Now,
+    Date,
+    Year,
+    Month,
+    Day,
+    Text,
 };
 
 struct Spec {
@@ -60,5 +84,12 @@ struct Spec {
 
 // The function with this name (upper case), or nullptr.
 const Spec* find(const QString& name);
+
+// Function names as the Italian editions of spreadsheet programs spell
+// them (SOMMA, CERCA.VERT, SE): a formula is typed and shown with these,
+// and kept and saved with the English ones. Names without an Italian
+// spelling come back as given.
+QString englishName(const QString& upperName);
+QString italianName(const QString& englishName);
 
 } // namespace formulafunctions

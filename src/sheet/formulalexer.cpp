@@ -1,5 +1,6 @@
 #include "sheet/formulalexer.h"
 
+#include "sheet/formulafunctions.h"
 #include "sheet/formulavalue.h"
 
 #include <QRegularExpression>
@@ -51,6 +52,66 @@ bool readCorner(QStringView word, Corner* corner) {
     corner->absColumn = !m.captured(1).isEmpty();
     corner->absRow = !m.captured(3).isEmpty();
     return true;
+}
+
+// A column alone, "$B", as whole-column references write their ends.
+bool readColumn(QStringView word, Corner* corner) {
+    static const QRegularExpression re(QStringLiteral("^(\\$?)([A-Za-z]{1,2})$"));
+    const auto m = re.match(word.toString());
+    if (!m.hasMatch())
+        return false;
+    int column = 0;
+    for (QChar c : m.captured(2).toUpper())
+        column = column * 26 + (c.unicode() - u'A' + 1);
+    column -= 1;
+    if (column > kLastColumn)
+        return false;
+    corner->column = column;
+    corner->row = 0;
+    corner->absColumn = !m.captured(1).isEmpty();
+    corner->absRow = true;
+    return true;
+}
+
+// A reference at from: a cell, a block, or whole columns ("B:D"); its end
+// in the text, or -1.
+qsizetype wordEnd(const QString& s, qsizetype from);
+qsizetype readReference(const QString& s, qsizetype from, FormulaRef* ref) {
+    const qsizetype end = wordEnd(s, from);
+    const QStringView word = QStringView(s).mid(from, end - from);
+    Corner a, b;
+    if (readCorner(word, &a)) {
+        ref->row1 = ref->row2 = a.row;
+        ref->column1 = ref->column2 = a.column;
+        ref->absRow1 = ref->absRow2 = a.absRow;
+        ref->absColumn1 = ref->absColumn2 = a.absColumn;
+        if (end >= s.size() || s[end] != u':')
+            return end;
+        const qsizetype end2 = wordEnd(s, end + 1);
+        if (!readCorner(QStringView(s).mid(end + 1, end2 - end - 1), &b))
+            return -1;
+        ref->isArea = true;
+        ref->row2 = b.row;
+        ref->column2 = b.column;
+        ref->absRow2 = b.absRow;
+        ref->absColumn2 = b.absColumn;
+        return end2;
+    }
+    if (!readColumn(word, &a) || end >= s.size() || s[end] != u':')
+        return -1;
+    const qsizetype end2 = wordEnd(s, end + 1);
+    if (!readColumn(QStringView(s).mid(end + 1, end2 - end - 1), &b))
+        return -1;
+    ref->isArea = true;
+    ref->wholeColumns = true;
+    ref->row1 = 0;
+    ref->row2 = kLastRow;
+    ref->absRow1 = ref->absRow2 = true;
+    ref->column1 = a.column;
+    ref->column2 = b.column;
+    ref->absColumn1 = a.absColumn;
+    ref->absColumn2 = b.absColumn;
+    return end2;
 }
 
 qsizetype wordEnd(const QString& s, qsizetype from) {
@@ -124,31 +185,13 @@ bool tokenize(const QString& s, std::vector<FormulaToken>* tokens, QString* erro
         }
         if (!prefix.isEmpty()) {
             // After a prefix only a reference may come.
-            const qsizetype end = wordEnd(s, refStart);
-            Corner a;
-            if (!readCorner(QStringView(s).mid(refStart, end - refStart), &a))
-                return fail(i);
             t.kind = FormulaToken::Kind::Reference;
             t.ref.hasSheet = true;
             t.ref.sheet = sheet;
             t.ref.sheetPrefix = prefix;
-            t.ref.row1 = t.ref.row2 = a.row;
-            t.ref.column1 = t.ref.column2 = a.column;
-            t.ref.absRow1 = t.ref.absRow2 = a.absRow;
-            t.ref.absColumn1 = t.ref.absColumn2 = a.absColumn;
-            qsizetype next = end;
-            if (next < s.size() && s[next] == u':') {
-                const qsizetype end2 = wordEnd(s, next + 1);
-                Corner b;
-                if (!readCorner(QStringView(s).mid(next + 1, end2 - next - 1), &b))
-                    return fail(i);
-                t.ref.isArea = true;
-                t.ref.row2 = b.row;
-                t.ref.column2 = b.column;
-                t.ref.absRow2 = b.absRow;
-                t.ref.absColumn2 = b.absColumn;
-                next = end2;
-            }
+            const qsizetype next = readReference(s, refStart, &t.ref);
+            if (next < 0)
+                return fail(i);
             t.length = next - i;
             tokens->push_back(t);
             i = next;
@@ -237,35 +280,20 @@ bool tokenize(const QString& s, std::vector<FormulaToken>* tokens, QString* erro
             const qsizetype end = wordEnd(s, i);
             const QString word = s.mid(i, end - i);
             const qsizetype after = skipBlanks(s, end);
-            Corner a;
+            FormulaRef ref;
+            qsizetype next = -1;
             if (after < s.size() && s[after] == u'(' && !word.contains(u'$')) {
                 t.kind = FormulaToken::Kind::Function;
-                t.text = word.toUpper();
+                t.text = formulafunctions::englishName(word.toUpper());
                 t.length = end - i;
-            } else if (readCorner(word, &a)) {
+            } else if ((next = readReference(s, i, &ref)) >= 0) {
                 t.kind = FormulaToken::Kind::Reference;
-                t.ref.row1 = t.ref.row2 = a.row;
-                t.ref.column1 = t.ref.column2 = a.column;
-                t.ref.absRow1 = t.ref.absRow2 = a.absRow;
-                t.ref.absColumn1 = t.ref.absColumn2 = a.absColumn;
-                qsizetype next = end;
-                if (next < s.size() && s[next] == u':') {
-                    const qsizetype end2 = wordEnd(s, next + 1);
-                    Corner b;
-                    if (!readCorner(QStringView(s).mid(next + 1, end2 - next - 1), &b))
-                        return fail(i);
-                    t.ref.isArea = true;
-                    t.ref.row2 = b.row;
-                    t.ref.column2 = b.column;
-                    t.ref.absRow2 = b.absRow;
-                    t.ref.absColumn2 = b.absColumn;
-                    next = end2;
-                }
+                t.ref = ref;
                 t.length = next - i;
-            } else if (word.compare(u"TRUE", Qt::CaseInsensitive) == 0 ||
-                       word.compare(u"FALSE", Qt::CaseInsensitive) == 0) {
+            } else if (const QString upper = formulafunctions::englishName(word.toUpper());
+                       upper == u"TRUE" || upper == u"FALSE") {
                 t.kind = FormulaToken::Kind::Boolean;
-                t.boolean = word.compare(u"TRUE", Qt::CaseInsensitive) == 0;
+                t.boolean = upper == u"TRUE";
                 t.length = end - i;
             } else {
                 // A cell outside the sheet (A0, IW1) is a mistake, not a name.
@@ -337,6 +365,10 @@ QString cornerText(int row, int column, bool absRow, bool absColumn) {
 
 QString FormulaRef::toText() const {
     QString s = hasSheet ? sheetPrefix : QString();
+    if (wholeColumns)
+        return s + (absColumn1 ? QStringLiteral("$") : QString()) +
+               formulalexer::columnName(column1) + u':' +
+               (absColumn2 ? QStringLiteral("$") : QString()) + formulalexer::columnName(column2);
     s += cornerText(row1, column1, absRow1, absColumn1);
     if (isArea)
         s += u':' + cornerText(row2, column2, absRow2, absColumn2);

@@ -260,19 +260,41 @@ private:
 
 } // namespace
 
-QString canonical(const QString& formula) {
+namespace {
+
+// The text with its separators, function names and booleans written anew,
+// the rest as it stands.
+QString respell(const QString& formula, bool italian) {
     std::vector<FormulaToken> tokens;
     if (!formulalexer::tokenize(formula, &tokens, nullptr))
         return formula;
-    QString out = formula;
+    QString out;
+    qsizetype copied = 0;
     for (const FormulaToken& t : tokens) {
+        QString word;
         if (t.kind == Kind::Separator)
-            out[t.pos] = u',';
+            word = QStringLiteral(",");
         else if (t.kind == Kind::Function)
-            out.replace(t.pos, t.length, t.text);
+            word = italian ? formulafunctions::italianName(t.text) : t.text;
+        else if (t.kind == Kind::Boolean)
+            word = t.boolean ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        else
+            continue;
+        if (t.kind == Kind::Boolean && italian)
+            word = formulafunctions::italianName(word);
+        out += QStringView(formula).mid(copied, t.pos - copied);
+        out += word;
+        copied = t.pos + t.length;
     }
+    out += QStringView(formula).mid(copied);
     return out;
 }
+
+} // namespace
+
+QString canonical(const QString& formula) { return respell(formula, false); }
+
+QString italian(const QString& formula) { return respell(formula, true); }
 
 std::unique_ptr<FormulaNode> parse(const QString& formula, QString* error) {
     std::vector<FormulaToken> tokens;

@@ -16,8 +16,12 @@ namespace formulaparser {
 std::unique_ptr<FormulaNode> parse(const QString& formula, QString* error = nullptr);
 
 // The formula as it is kept and saved: ";" between arguments becomes ",",
-// function names are written in upper case; the rest stays as typed.
+// function names and booleans are written in English and upper case (a
+// formula may be typed with the Italian names); the rest stays as typed.
 QString canonical(const QString& formula);
+// A kept formula as the editor shows it: function names and booleans in
+// Italian (SOMMA, VERO).
+QString italian(const QString& formula);
 
 // Nesting deeper than this is refused, so that no formula exhausts the stack.
 constexpr int kMaxDepth = 100;

@@ -65,8 +65,8 @@ QString adjust(const QString& formula, int formulaSheet, const LineEdit& edit,
         return formula;
     return rewrite(formula, [&](const FormulaRef& ref) -> std::optional<FormulaRef> {
         const int sheet = ref.hasSheet ? sheetIndex(ref.sheet) : formulaSheet;
-        if (sheet != edit.sheet)
-            return ref;
+        if (sheet != edit.sheet || (ref.wholeColumns && edit.rows))
+            return ref; // whole columns keep every row
         FormulaRef r = ref;
         // The lines along the edit, and across it for the band.
         int& a1 = edit.rows ? r.row1 : r.column1;

@@ -17,6 +17,8 @@ struct FormulaRef {
     bool absRow2 = false;
     bool absColumn2 = false;
     bool isArea = false;
+    // Whole columns, "B:D": rows 1 to the last, which no edit of rows moves.
+    bool wholeColumns = false;
 
     // The reference in A1 form, with its sheet prefix: Foglio2!$A$1:B9.
     QString toText() const;

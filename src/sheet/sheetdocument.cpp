@@ -212,7 +212,7 @@ QString SheetDocument::inputText(int sheet, int row, int column) const {
     if (!c)
         return QString();
     if (c->isFormula())
-        return u'=' + c->formula;
+        return u'=' + formulaparser::italian(c->formula);
     switch (c->value.type) {
     case CellValue::Type::Number:
         return plainLocale().toString(c->value.number, 'g', 15);
@@ -266,6 +266,27 @@ QString SheetDocument::formatValue(const CellValue& value, const QString& number
     if (v == 0)
         return QStringLiteral("0");
     return l.toString(v, 'g', 10).replace(u'e', u'E');
+}
+
+QString SheetDocument::fitGeneral(double value, const std::function<bool(const QString&)>& fits) {
+    if (value == 0)
+        return QStringLiteral("0");
+    QLocale l = QLocale::system();
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString last;
+    for (int digits = 15; digits >= 1; --digits) {
+        const QString text = l.toString(value, 'g', digits).replace(u'e', u'E');
+        if (text == last)
+            continue;
+        if (fits(text))
+            return text;
+        last = text;
+    }
+    // Nothing fits: as many "#" as the room takes.
+    QString hashes = QStringLiteral("#");
+    while (fits(hashes + u'#'))
+        hashes += u'#';
+    return hashes;
 }
 
 QString SheetDocument::displayText(int sheet, int row, int column) const {

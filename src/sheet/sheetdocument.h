@@ -55,6 +55,11 @@ public:
     // 1904 when date1904.
     static QString formatValue(const CellValue& value, const QString& numberFormat,
                                bool date1904 = false);
+    // A number in the General format in the room of its column, as
+    // spreadsheet programs fit it: every digit up to fifteen when they fit,
+    // then fewer digits and the exponent form, and "#" across the cell when
+    // nothing fits. fits tells whether a text fits.
+    static QString fitGeneral(double value, const std::function<bool(const QString&)>& fits);
     // A typed text as a cell value, by one rule in every language, with
     // the separators of the user's (locale):
     // - VERO, FALSO, TRUE, FALSE in any case are booleans; an error's text

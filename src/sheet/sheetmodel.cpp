@@ -56,6 +56,11 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case NumberRole:
         return cell->value.type == CellValue::Type::Number;
+    case GeneralNumberRole:
+        if (cell->value.type == CellValue::Type::Number &&
+            (f.numberFormat.isEmpty() || f.numberFormat == QLatin1String("General")))
+            return cell->value.number;
+        return QVariant();
     case CentreAcrossRole: {
         if (f.horizontal != CellFormat::HAlign::CenterAcross)
             return QVariant();

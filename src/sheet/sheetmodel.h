@@ -18,6 +18,9 @@ public:
     static constexpr int CentreAcrossRole = Qt::UserRole + 1;
     // True when the cell holds a number (typed or given by its formula).
     static constexpr int NumberRole = Qt::UserRole + 2;
+    // The number of a cell in the General format, which the view fits to
+    // the column's width; nothing for other cells.
+    static constexpr int GeneralNumberRole = Qt::UserRole + 3;
 
     int sheet() const { return m_sheet; }
     void setSheet(int sheet);

@@ -1,5 +1,6 @@
 #include "sheet/sheettable.h"
 
+#include "sheet/sheetdocument.h"
 #include "sheet/sheetmodel.h"
 
 #include <QApplication>
@@ -55,7 +56,20 @@ public:
     }
 
 protected:
-protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // A number in the General format shows as many digits as the
+        // column has room for.
+        const QVariant general = index.data(SheetModel::GeneralNumberRole);
+        if (!general.isValid())
+            return;
+        const QFontMetrics fm(option->font);
+        const int room = option->rect.width() - 6;
+        option->text = SheetDocument::fitGeneral(general.toDouble(), [&](const QString& text) {
+            return fm.horizontalAdvance(text) <= room;
+        });
+    }
+
     bool eventFilter(QObject* editor, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);

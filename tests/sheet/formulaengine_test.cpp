@@ -94,7 +94,7 @@ TEST(FormulaEngine, FollowsALongChainWithoutDeepRecursion) {
 TEST(FormulaEngine, KeepsTheSavedValueOfFormulasItCannotEvaluate) {
     Sheet s;
     s.table.set("A1", V::ofNumber(42)); // the value a file gave
-    s.engine.setFormula(TableSource::at("A1"), QStringLiteral("VLOOKUP(1,B1:C9,2)"), s.table,
+    s.engine.setFormula(TableSource::at("A1"), QStringLiteral("WEEKDAY(1)"), s.table,
                         /*keepValue=*/true);
     s.formula("A2", "A1+1");
     s.engine.recalculateAll(s.table);
@@ -102,7 +102,7 @@ TEST(FormulaEngine, KeepsTheSavedValueOfFormulasItCannotEvaluate) {
     EXPECT_EQ(s.show("A2"), "43");
 
     // Typed by the user, the same formula gives #NAME?.
-    s.formula("A3", "VLOOKUP(1,B1:C9,2)");
+    s.formula("A3", "WEEKDAY(1)");
     EXPECT_EQ(s.show("A3"), "#NAME?");
 
     // A saved formula this engine does know is evaluated.

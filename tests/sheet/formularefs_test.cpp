@@ -54,6 +54,12 @@ TEST(FormulaRefs, FollowInsertedAndDeletedLines) {
         {"SUM(A1:A9)", 0, cellsInA, "SUM(A1:A10)"},
         {"Totale+ SUM( A3 )", 0, rows2at3, "Totale+ SUM( A5 )"},
         {"1+", 0, rows2at3, "1+"}, // does not read: left alone
+        // whole columns keep every row and follow their columns
+        {"SUM(A:A)", 0, rows2at3, "SUM(A:A)"},
+        {"SUM(A:A)", 0, LineEdit{0, true, 0, 3}, "SUM(A:A)"},
+        {"SUM($B:C)", 0, colAtB, "SUM($C:D)"},
+        {"SUM(B:B)+A1", 0, delColB, "SUM(#REF!)+A1"},
+        {"SUM(A:C)", 0, delColB, "SUM(A:B)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formularefs::adjust(QString::fromUtf8(c.formula), c.sheet, c.edit, sheetIndex)
@@ -76,6 +82,7 @@ TEST(FormulaRefs, MoveRelativePartsWhenCopied) {
         {"A1", -1, 0, "#REF!"},
         {"Foglio2!B2*2", -1, -1, "Foglio2!A1*2"},
         {"\"A1\"&A1", 1, 1, "\"A1\"&B2"},
+        {"SUM(A:A)+SUM($B:B)", 5, 1, "SUM(B:B)+SUM($B:C)"}, // whole columns: rows stay
     };
     for (const auto& c : cases)
         EXPECT_EQ(

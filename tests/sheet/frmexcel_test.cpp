@@ -243,13 +243,13 @@ TEST(FrmExcel, DeletesRowsColumnsAndCellsByTheCaption) {
     e.selectRows(2, 2);
     e.open("mnuEdit");
     e.item("mnuEditDelete")->trigger();
-    EXPECT_EQ(e.input(1, 2), "=SUM(A1:A2)");
+    EXPECT_EQ(e.input(1, 2), "=SOMMA(A1:A2)");
     EXPECT_EQ(e.shown(1, 2), "4");
 
     e.selectColumns("A1:A16384");
     e.open("mnuEdit");
     e.item("mnuEditDelete")->trigger();
-    EXPECT_EQ(e.input(1, 1), "=SUM(#REF!)");
+    EXPECT_EQ(e.input(1, 1), "=SOMMA(#REF!)");
     EXPECT_EQ(e.shown(1, 1), "#REF!");
 
     // A block: the delete dialog, cells moving up.
@@ -414,7 +414,7 @@ TEST(FrmExcel, TypesMovesAndClearsWithTheKeyboard) {
     QTest::keyClick(e.cellEditor(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(e.input(3, 1), "=SUM(A1:A2)");
+    EXPECT_EQ(e.input(3, 1), "=SOMMA(A1:A2)");
     QTest::keyClick(grid, Qt::Key_F2);
     QTest::keyClick(e.cellEditor(), Qt::Key_End);
     QTest::keyClicks(e.cellEditor(), "*2");

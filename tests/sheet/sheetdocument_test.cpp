@@ -56,10 +56,15 @@ TEST(SheetDocument, TypesNumbersTextsAndFormulasAndRecalculates) {
     EXPECT_EQ(b.book.sheet(0).cell(0, 0)->value, CellValue::ofNumber(4));
     EXPECT_EQ(b.book.sheet(0).cell(2, 0)->value, CellValue::ofText(QStringLiteral("testo")));
     EXPECT_EQ(b.shown("B1"), localized("10.5"));
-    EXPECT_EQ(b.input("B1"), "=SUM(A1:A3)");
+    EXPECT_EQ(b.input("B1"), "=SOMMA(A1:A3)");
     EXPECT_EQ(b.shown("B2"), "#DIV/0!");
     b.type("C1", "=if(A1>3;\"a;b\";sum(A1;A2))"); // kept with "," and upper-case names
-    EXPECT_EQ(b.input("C1"), "=IF(A1>3,\"a;b\",SUM(A1,A2))");
+    EXPECT_EQ(b.input("C1"), "=SE(A1>3,\"a;b\",SOMMA(A1,A2))");
+    // Shown with the Italian names, kept and saved with the English ones.
+    EXPECT_EQ(b.book.sheet(0).cell(0, 2)->formula, QStringLiteral("IF(A1>3,\"a;b\",SUM(A1,A2))"));
+    b.type("C2", "=conta.se(A1:A3;\">5\")");
+    EXPECT_EQ(b.book.sheet(0).cell(1, 2)->formula, QStringLiteral("COUNTIF(A1:A3,\">5\")"));
+    EXPECT_EQ(b.shown("C2"), "1");
     EXPECT_EQ(b.shown("C1"), "a;b");
     b.type("A1", "1");
     EXPECT_EQ(b.shown("B1"), localized("7.5"));
@@ -69,7 +74,7 @@ TEST(SheetDocument, TypesNumbersTextsAndFormulasAndRecalculates) {
     QString why;
     EXPECT_FALSE(b.doc.setInput(0, 0, 1, QStringLiteral("=SUM(A1"), &why));
     EXPECT_FALSE(why.isEmpty());
-    EXPECT_EQ(b.input("B1"), "=SUM(A1:A3)");
+    EXPECT_EQ(b.input("B1"), "=SOMMA(A1:A3)");
 
     // Emptying a cell.
     b.type("A2", "");
@@ -113,7 +118,7 @@ TEST(SheetDocument, MovesReferencesWithInsertedAndDeletedLines) {
 
     ASSERT_TRUE(b.doc.insertRows(0, 1, 2)); // two rows before row 2
     EXPECT_EQ(b.input("A5"), "3");
-    EXPECT_EQ(b.input("B1"), "=SUM(A1:A5)");
+    EXPECT_EQ(b.input("B1"), "=SOMMA(A1:A5)");
     EXPECT_EQ(b.input("C1"), "=A5*2");
     EXPECT_EQ(b.input("A1", 1), "=Foglio1!A5");
     EXPECT_EQ(b.shown("B1"), "8");
@@ -121,11 +126,11 @@ TEST(SheetDocument, MovesReferencesWithInsertedAndDeletedLines) {
     ASSERT_TRUE(b.doc.deleteRows(0, 4, 1)); // the row that held 3
     EXPECT_EQ(b.input("C1"), "=#REF!*2");
     EXPECT_EQ(b.shown("C1"), "#REF!");
-    EXPECT_EQ(b.input("B1"), "=SUM(A1:A4)");
+    EXPECT_EQ(b.input("B1"), "=SOMMA(A1:A4)");
     EXPECT_EQ(b.shown("B1"), "5");
 
     ASSERT_TRUE(b.doc.insertColumns(0, 0, 1));
-    EXPECT_EQ(b.input("C1"), "=SUM(B1:B4)");
+    EXPECT_EQ(b.input("C1"), "=SOMMA(B1:B4)");
 
     // Nothing falls off the sheet.
     b.type("A16384", "ultimo");
@@ -297,7 +302,7 @@ TEST(SheetDocument, CutAndPasteMovesTheReferencesToTheCells) {
     EXPECT_EQ(b.input("B1"), "=G1*2");
     EXPECT_EQ(b.shown("B1"), "10");
     // A block that only partly moved stays; a single cell follows.
-    EXPECT_EQ(b.input("C5"), "=SUM(A1:B1)+$G$1");
+    EXPECT_EQ(b.input("C5"), "=SOMMA(A1:B1)+$G$1");
     EXPECT_EQ(b.input("A1", 1), "=Foglio1!G1+1");
     EXPECT_EQ(b.input("A2", 1), "=Foglio1!G1:G1");
     EXPECT_EQ(b.shown("A1", 1), "6");
@@ -330,7 +335,7 @@ TEST(SheetDocument, RenamingASheetUpdatesTheFormulasThatNameIt) {
     b.type("A3", "=Voto+1");
     ASSERT_TRUE(b.doc.renameSheet(1, QStringLiteral("Classe 3A")));
     EXPECT_EQ(b.input("A1"), "='Classe 3A'!A1*2");
-    EXPECT_EQ(b.input("A2"), "=SUM('Classe 3A'!A1:B2)+'Classe 3A'!$A$1");
+    EXPECT_EQ(b.input("A2"), "=SOMMA('Classe 3A'!A1:B2)+'Classe 3A'!$A$1");
     EXPECT_EQ(b.book.names[0].formula, QStringLiteral("'Classe 3A'!$A$1"));
     EXPECT_EQ(b.shown("A1"), "8");
     EXPECT_EQ(b.shown("A2"), "8");
@@ -445,4 +450,28 @@ TEST(SheetDocument, RefusesAFormulaThatWouldLinkPastTheBudget) {
     doc.reset();
     EXPECT_TRUE(doc.tooConnected());
     EXPECT_EQ(doc.displayText(0, 0, 0), QStringLiteral("42"));
+}
+
+// A number in the General format shows every digit the column has room for.
+TEST(SheetDocument, FitsGeneralNumbersToTheRoomOfTheColumn) {
+    const struct {
+        double value;
+        int room; // characters
+        const char* shown;
+    } cases[] = {
+        {123456789012, 12, "123456789012"},
+        {123456789012, 11, "1.23457E+11"},
+        {123456789012, 8, "1.23E+11"},
+        {2.0 / 3, 17, "0.666666666666667"},
+        {2.0 / 3, 8, "0.666667"},
+        {0.1 + 0.2, 10, "0.3"},
+        {-1e20, 9, "-1E+20"},
+        {123456789012, 3, "###"},
+        {0, 1, "0"},
+    };
+    for (const auto& c : cases) {
+        const QString shown = SheetDocument::fitGeneral(
+            c.value, [&](const QString& text) { return text.size() <= c.room; });
+        EXPECT_EQ(shown.toStdString(), localized(c.shown)) << c.value << " in " << c.room;
+    }
 }
