@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace xlsformula {
@@ -37,19 +38,20 @@ constexpr Function kFunctions[] = {
     {30, "REPT", 2, 2},          {31, "MID", 3, 3},         {32, "LEN", 1, 1},
     {33, "VALUE", 1, 1},         {34, "TRUE", 0, 0},        {35, "FALSE", 0, 0},
     {36, "AND", 1, 30},          {37, "OR", 1, 30},         {38, "NOT", 1, 1},
-    {39, "MOD", 2, 2},           {48, "TEXT", 2, 2},        {63, "RAND", 0, 0},
-    {64, "MATCH", 2, 3},         {65, "DATE", 3, 3},        {66, "TIME", 3, 3},
-    {67, "DAY", 1, 1},           {68, "MONTH", 1, 1},       {69, "YEAR", 1, 1},
-    {70, "WEEKDAY", 1, 2},       {74, "NOW", 0, 0},         {97, "ATAN2", 2, 2},
-    {101, "HLOOKUP", 3, 4},      {102, "VLOOKUP", 3, 4},    {109, "LOG", 1, 2},
-    {111, "CHAR", 1, 1},         {112, "LOWER", 1, 1},      {113, "UPPER", 1, 1},
-    {114, "PROPER", 1, 1},       {115, "LEFT", 1, 2},       {116, "RIGHT", 1, 2},
-    {117, "EXACT", 2, 2},        {118, "TRIM", 1, 1},       {119, "REPLACE", 4, 4},
-    {120, "SUBSTITUTE", 3, 4},   {124, "FIND", 2, 3},       {127, "ISTEXT", 1, 1},
-    {128, "ISNUMBER", 1, 1},     {129, "ISBLANK", 1, 1},    {169, "COUNTA", 0, 30},
-    {183, "PRODUCT", 1, 30},     {197, "TRUNC", 1, 2},      {212, "ROUNDUP", 2, 2},
-    {213, "ROUNDDOWN", 2, 2},    {216, "RANK", 2, 3},       {221, "TODAY", 0, 0},
-    {227, "MEDIAN", 1, 30},      {285, "FLOOR", 2, 2},      {288, "CEILING", 2, 2},
+    {39, "MOD", 2, 2},           {46, "VAR", 1, 30},        {48, "TEXT", 2, 2},
+    {63, "RAND", 0, 0},          {64, "MATCH", 2, 3},       {65, "DATE", 3, 3},
+    {66, "TIME", 3, 3},          {67, "DAY", 1, 1},         {68, "MONTH", 1, 1},
+    {69, "YEAR", 1, 1},          {70, "WEEKDAY", 1, 2},     {74, "NOW", 0, 0},
+    {97, "ATAN2", 2, 2},         {101, "HLOOKUP", 3, 4},    {102, "VLOOKUP", 3, 4},
+    {109, "LOG", 1, 2},          {111, "CHAR", 1, 1},       {112, "LOWER", 1, 1},
+    {113, "UPPER", 1, 1},        {114, "PROPER", 1, 1},     {115, "LEFT", 1, 2},
+    {116, "RIGHT", 1, 2},        {117, "EXACT", 2, 2},      {118, "TRIM", 1, 1},
+    {119, "REPLACE", 4, 4},      {120, "SUBSTITUTE", 3, 4}, {124, "FIND", 2, 3},
+    {127, "ISTEXT", 1, 1},       {128, "ISNUMBER", 1, 1},   {129, "ISBLANK", 1, 1},
+    {169, "COUNTA", 0, 30},      {183, "PRODUCT", 1, 30},   {197, "TRUNC", 1, 2},
+    {212, "ROUNDUP", 2, 2},      {213, "ROUNDDOWN", 2, 2},  {216, "RANK", 2, 3},
+    {221, "TODAY", 0, 0},        {227, "MEDIAN", 1, 30},    {285, "FLOOR", 2, 2},
+    {325, "LARGE", 2, 2},        {326, "SMALL", 2, 2},      {288, "CEILING", 2, 2},
     {336, "CONCATENATE", 1, 30}, {337, "POWER", 2, 2},      {342, "RADIANS", 1, 1},
     {343, "DEGREES", 1, 1},      {344, "SUBTOTAL", 2, 30},  {345, "SUMIF", 2, 3},
     {346, "COUNTIF", 2, 2},      {347, "COUNTBLANK", 1, 1},
@@ -57,6 +59,20 @@ constexpr Function kFunctions[] = {
 
 const Function* functionNamed(const QString& name) {
     for (const Function& f : kFunctions)
+        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+// Functions newer than the file format: they are called as function 255.
+constexpr int kUserFunction = 255;
+constexpr Function kFutureFunctions[] = {
+    {kUserFunction, "IFERROR", 2, 2},
+    {kUserFunction, "AVERAGEIF", 2, 3},
+};
+
+const Function* futureFunctionNamed(const QString& name) {
+    for (const Function& f : kFutureFunctions)
         if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
@@ -151,6 +167,21 @@ std::optional<Corner> readCorner(const QString& text) {
     if (!Worksheet::validCell(row, column - 1))
         return std::nullopt;
     return Corner{row, column - 1, !m.captured(3).isEmpty(), !m.captured(1).isEmpty()};
+}
+
+// A column alone ("B", "$B"), one side of a whole-column area.
+std::optional<Corner> readColumn(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^(\\$?)([A-Za-z]{1,3})$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int column = 0;
+    for (QChar ch : m.captured(2))
+        column = column * 26 + (ch.toUpper().unicode() - u'A' + 1);
+    if (column > Worksheet::kMaxColumns)
+        return std::nullopt;
+    // Whole columns keep their rows fixed, as spreadsheet programs write them.
+    return Corner{0, column - 1, true, !m.captured(1).isEmpty()};
 }
 
 class Compiler {
@@ -351,12 +382,10 @@ bool Compiler::string() {
 }
 
 bool Compiler::reference(const QString& sheet, const QString& first, bool inArgs) {
-    const auto a = readCorner(first);
-    if (!a)
-        return fail(QStringLiteral("riferimento non valido: %1").arg(first));
-    Corner b = *a;
-    bool area = false;
-    if (peek() == u':') {
+    // The word after ":", or nothing (with the position kept) when none.
+    auto secondWord = [&]() -> std::optional<QString> {
+        if (peek() != u':')
+            return std::nullopt;
         const qsizetype save = m_pos;
         ++m_pos;
         skipBlanks();
@@ -364,13 +393,36 @@ bool Compiler::reference(const QString& sheet, const QString& first, bool inArgs
         while (m_pos < m_text.size() &&
                (m_text.at(m_pos).isLetterOrNumber() || m_text.at(m_pos) == u'$'))
             ++m_pos;
-        const auto second = readCorner(m_text.mid(start, m_pos - start));
-        if (!second) {
+        if (m_pos == start) {
             m_pos = save;
-        } else {
-            b = *second;
-            area = true;
+            return std::nullopt;
         }
+        return m_text.mid(start, m_pos - start);
+    };
+    std::optional<Corner> a = readCorner(first);
+    Corner b;
+    bool area = false;
+    if (a) {
+        b = *a;
+        const qsizetype save = m_pos;
+        if (const auto word = secondWord()) {
+            if (const auto second = readCorner(*word)) {
+                b = *second;
+                area = true;
+            } else {
+                m_pos = save;
+            }
+        }
+    } else {
+        // A whole-column area: A:A, $B:$C.
+        a = readColumn(first);
+        const auto word = a ? secondWord() : std::nullopt;
+        const auto second = word ? readColumn(*word) : std::nullopt;
+        if (!second)
+            return fail(QStringLiteral("riferimento non valido: %1").arg(first));
+        b = *second;
+        b.row = Worksheet::kMaxRows - 1;
+        area = true;
     }
     const quint8 cls = (inArgs || m_c.referenceClass) ? kReference : kValue;
     QByteArray rows, columns;
@@ -406,8 +458,22 @@ bool Compiler::reference(const QString& sheet, const QString& first, bool inArgs
 
 bool Compiler::call(const QString& name) {
     const Function* f = functionNamed(name);
-    if (!f)
-        return fail(QStringLiteral("funzione sconosciuta: %1").arg(name));
+    const bool future = !f;
+    if (future) {
+        f = futureFunctionNamed(name);
+        if (!f)
+            return fail(QStringLiteral("funzione sconosciuta: %1").arg(name));
+        // The name of the function is the first operand of the call.
+        const QString external = kFuturePrefix + QLatin1String(f->name);
+        const auto named = m_c.addInName ? m_c.addInName(external) : std::nullopt;
+        if (!named)
+            return fail(QStringLiteral("la funzione %1 non si può scrivere in questo file")
+                            .arg(QLatin1String(f->name)));
+        m_out.append(char(tNameX | kReference));
+        put16(m_out, quint16(named->ref));
+        put16(m_out, quint16(named->index));
+        put16(m_out, 0);
+    }
     int args = 0;
     if (!take(u")")) {
         for (;;) {
@@ -426,7 +492,11 @@ bool Compiler::call(const QString& name) {
     if (args < f->minArgs || args > f->maxArgs)
         return fail(
             QStringLiteral("numero di argomenti sbagliato per %1").arg(QLatin1String(f->name)));
-    if (f->minArgs == f->maxArgs) {
+    if (future) {
+        m_out.append(char(tFuncVar | kValue));
+        m_out.append(char(args + 1));
+        put16(m_out, quint16(kUserFunction));
+    } else if (f->minArgs == f->maxArgs) {
         m_out.append(char(tFunc | kValue));
         put16(m_out, quint16(f->index));
     } else {
@@ -510,7 +580,7 @@ bool Compiler::primary(bool inArgs) {
         ++m_pos;
         return call(word);
     }
-    if (readCorner(word))
+    if (readCorner(word) || (readColumn(word) && peek() == u':'))
         return reference(QString(), word, inArgs);
     if (word.compare(u"TRUE", Qt::CaseInsensitive) == 0 ||
         word.compare(u"FALSE", Qt::CaseInsensitive) == 0) {
@@ -531,6 +601,18 @@ QString cornerText(quint16 row, quint16 column) {
     const int c = column & 0xFF;
     return QString(column & 0x4000 ? QString() : QStringLiteral("$")) + CellRange::columnName(c) +
            (column & 0x8000 ? QString() : QStringLiteral("$")) + QString::number(row + 1);
+}
+
+// An area, or whole columns (A:A, $B:$C) when it spans every row.
+QString areaText(quint16 row1, quint16 column1, quint16 row2, quint16 column2) {
+    if (row1 == 0 && row2 == Worksheet::kMaxRows - 1) {
+        auto column = [](quint16 field) {
+            return QString(field & 0x4000 ? QString() : QStringLiteral("$")) +
+                   CellRange::columnName(field & 0xFF);
+        };
+        return column(column1) + u':' + column(column2);
+    }
+    return cornerText(row1, column1) + u':' + cornerText(row2, column2);
 }
 
 QString numberText(double v) {
@@ -624,8 +706,11 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
     qsizetype i = 0;
     auto need = [&](qsizetype n) { return i + n <= t.size(); };
     auto u16 = [&](qsizetype at) { return xlsbytes::le16(t, at); };
+    // Nodes that name a function newer than the file format: the call
+    // of function 255 that follows takes them, nothing else may.
+    std::map<int, QString> functionNames;
     auto pop = [&](int& out) {
-        if (stack.empty())
+        if (stack.empty() || functionNames.count(stack.back()))
             return false;
         out = stack.back();
         stack.pop_back();
@@ -668,12 +753,12 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
             int a;
             if (!pop(a))
                 return std::nullopt;
-            const bool ok = ptg == tUplus     ? push({Part{QStringLiteral("+")}, Part{{}, a}}, 1)
-                            : ptg == tUminus  ? push({Part{QStringLiteral("-")}, Part{{}, a}}, 1)
-                            : ptg == tPercent ? push({Part{{}, a}, Part{QStringLiteral("%")}}, 1)
-                                              : push({Part{QStringLiteral("(")}, Part{{}, a},
-                                                      Part{QStringLiteral(")")}},
-                                                     1);
+            const bool ok =
+                ptg == tUplus    ? push({Part{QStringLiteral("+")}, Part{{}, a}}, 1)
+                : ptg == tUminus ? push({Part{QStringLiteral("-")}, Part{{}, a}}, 1)
+                : ptg == tPercent
+                    ? push({Part{{}, a}, Part{QStringLiteral("%")}}, 1)
+                    : push({Part{QStringLiteral("(")}, Part{{}, a}, Part{QStringLiteral(")")}}, 1);
             if (!ok)
                 return std::nullopt;
             continue;
@@ -768,17 +853,37 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
             }
             if (!need(2))
                 return std::nullopt;
-            const Function* f = functionNumbered(u16(i) & 0x7FFF);
+            const int number = u16(i) & 0x7FFF;
             i += 2;
-            if (!f)
-                return std::nullopt;
-            if (base == tFunc)
-                args = f->minArgs;
             if (qsizetype(stack.size()) < args)
                 return std::nullopt;
+            const Function* f = nullptr;
+            std::size_t first = stack.size() - std::size_t(args);
+            if (base == tFuncVar && number == kUserFunction && args > 0) {
+                // The first operand names the function.
+                const auto named = functionNames.find(stack[first]);
+                if (named == functionNames.end() ||
+                    !named->second.startsWith(kFuturePrefix, Qt::CaseInsensitive))
+                    return std::nullopt;
+                f = futureFunctionNamed(named->second.mid(kFuturePrefix.size()));
+                if (!f || args - 1 < f->minArgs || args - 1 > f->maxArgs)
+                    return std::nullopt;
+                functionNames.erase(named);
+                stack.erase(stack.begin() + std::ptrdiff_t(first));
+            } else {
+                f = functionNumbered(number);
+                if (!f)
+                    return std::nullopt;
+                if (base == tFunc)
+                    args = f->minArgs;
+                if (qsizetype(stack.size()) < args)
+                    return std::nullopt;
+                first = stack.size() - std::size_t(args);
+            }
             std::vector<Part> parts{Part{QLatin1String(f->name) + u'('}};
-            const std::size_t first = stack.size() - std::size_t(args);
             for (std::size_t k = first; k < stack.size(); ++k) {
+                if (functionNames.count(stack[k]))
+                    return std::nullopt;
                 if (k > first)
                     parts.push_back(Part{QStringLiteral(",")});
                 parts.push_back(Part{{}, stack[k]});
@@ -789,22 +894,23 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
                 return std::nullopt;
             break;
         }
-        case tName: {
-            if (!need(4))
-                return std::nullopt;
-            const QString n = context.name ? context.name(u16(i)) : QString();
-            i += 4;
-            if (n.isEmpty())
-                return std::nullopt;
-            if (!text(n))
-                return std::nullopt;
-            break;
-        }
+        case tName:
         case tNameX: {
-            if (!need(6))
+            const bool external = base == tNameX;
+            if (!need(external ? 6 : 4))
                 return std::nullopt;
-            const QString n = context.name ? context.name(u16(i + 2)) : QString();
-            i += 6;
+            const int ref = external ? u16(i) : -1;
+            const int index = u16(i + (external ? 2 : 0));
+            i += external ? 6 : 4;
+            const QString function =
+                context.functionName ? context.functionName(ref, index) : QString();
+            if (!function.isEmpty()) {
+                if (!text(function))
+                    return std::nullopt;
+                functionNames.emplace(stack.back(), function);
+                break;
+            }
+            const QString n = context.name ? context.name(index) : QString();
             if (n.isEmpty())
                 return std::nullopt;
             if (!text(n))
@@ -821,7 +927,7 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
         case tArea:
             if (!need(8))
                 return std::nullopt;
-            if (!text(cornerText(u16(i), u16(i + 4)) + u':' + cornerText(u16(i + 2), u16(i + 6))))
+            if (!text(areaText(u16(i), u16(i + 4), u16(i + 2), u16(i + 6))))
                 return std::nullopt;
             i += 8;
             break;
@@ -842,8 +948,7 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
             const auto prefix = sheetPrefix(u16(i));
             if (!prefix)
                 return std::nullopt;
-            if (!text(*prefix + cornerText(u16(i + 2), u16(i + 6)) + u':' +
-                      cornerText(u16(i + 4), u16(i + 8))))
+            if (!text(*prefix + areaText(u16(i + 2), u16(i + 6), u16(i + 4), u16(i + 8))))
                 return std::nullopt;
             i += 10;
             break;
@@ -854,7 +959,7 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
             const int corners = base == tRefN ? 1 : 2;
             if (!need(corners * 4))
                 return std::nullopt;
-            QStringList texts;
+            quint16 rows[2] = {}, fields[2] = {};
             bool offSheet = false;
             for (int k = 0; k < corners; ++k) {
                 int row = u16(i + 2 * k);
@@ -865,10 +970,13 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
                 if (field & 0x4000)
                     column = context.column + qint8(quint8(column));
                 offSheet = offSheet || !Worksheet::validCell(row, column);
-                texts << cornerText(quint16(row), quint16(column | (field & 0xC000)));
+                rows[k] = quint16(row);
+                fields[k] = quint16(column | (field & 0xC000));
             }
             i += corners * 4;
-            if (!text(offSheet ? QStringLiteral("#REF!") : texts.join(u':')))
+            if (!text(offSheet       ? QStringLiteral("#REF!")
+                      : corners == 1 ? cornerText(rows[0], fields[0])
+                                     : areaText(rows[0], fields[0], rows[1], fields[1])))
                 return std::nullopt;
             break;
         }
@@ -904,7 +1012,7 @@ std::optional<QString> decompile(const QByteArray& t, const DecompileContext& co
             return std::nullopt; // arrays, shared formulas and other rare tokens
         }
     }
-    if (stack.size() != 1)
+    if (stack.size() != 1 || functionNames.count(stack.front()))
         return std::nullopt;
     return tree.text(stack.front());
 }

@@ -253,9 +253,16 @@ private:
     int m_activeBound = 0;
     std::vector<std::pair<int, int>> m_externSheets; // supbook, first sheet
     int m_internalSupBook = -1;
-    int m_supBooks = 0;
+    struct SupBook {
+        bool addIn = false;
+        std::vector<QString> names; // its EXTERNNAME records
+    };
+    std::vector<SupBook> m_supBooks;
     struct Name {
         QString name;
+        // The name of a function (a macro or, as LibreOffice writes them,
+        // a function newer than the format), not of cells.
+        bool function = false;
         quint8 builtIn = 0;
         int sheet = -1;
         bool hidden = false;
@@ -277,9 +284,25 @@ xlsformula::DecompileContext BookReader::decompileContext(int row, int column) c
         return it == m_sheetOfBound.end() ? QString() : m_book.sheet(it->second).name();
     };
     context.name = [this](int i) {
-        return i >= 1 && std::size_t(i) <= m_names.size() && !m_names[std::size_t(i - 1)].builtIn
+        return i >= 1 && std::size_t(i) <= m_names.size() && !m_names[std::size_t(i - 1)].builtIn &&
+                       !m_names[std::size_t(i - 1)].function
                    ? m_names[std::size_t(i - 1)].name
                    : QString();
+    };
+    context.functionName = [this](int ref, int i) -> QString {
+        if (ref < 0)
+            return i >= 1 && std::size_t(i) <= m_names.size() &&
+                           m_names[std::size_t(i - 1)].function
+                       ? m_names[std::size_t(i - 1)].name
+                       : QString();
+        if (std::size_t(ref) >= m_externSheets.size())
+            return QString();
+        const int book = m_externSheets[std::size_t(ref)].first;
+        if (book < 0 || std::size_t(book) >= m_supBooks.size() ||
+            !m_supBooks[std::size_t(book)].addIn)
+            return QString();
+        const std::vector<QString>& names = m_supBooks[std::size_t(book)].names;
+        return i >= 1 && std::size_t(i) <= names.size() ? names[std::size_t(i - 1)] : QString();
     };
     context.row = row;
     context.column = column;
@@ -382,8 +405,17 @@ void BookReader::globals() {
         }
         case kSupBook:
             if (b.size() >= 4 && rd16(b, 2) == 0x0401 && m_internalSupBook < 0)
-                m_internalSupBook = m_supBooks;
-            ++m_supBooks;
+                m_internalSupBook = int(m_supBooks.size());
+            spend();
+            m_supBooks.push_back({b.size() >= 4 && rd16(b, 2) == kAddInSupBook, {}});
+            break;
+        case kExternName:
+            // The names of a SUPBOOK follow it: the add-in functions'
+            // ("_xlfn.IFERROR") are the ones formulas call.
+            if (!m_supBooks.empty()) {
+                spend();
+                m_supBooks.back().names.push_back(recordString(b, 6, true));
+            }
             break;
         case kExternSheet: {
             const int n = rd16(b, 0);
@@ -400,6 +432,7 @@ void BookReader::globals() {
             const int itab = rd16(b, 8);
             n.hidden = flags & 0x0001;
             n.sheet = itab - 1;
+            n.function = flags & 0x0002;
             const quint8 nameFlags = rd8(b, 14);
             const bool w = nameFlags & 0x01;
             qsizetype at = 15;
@@ -410,6 +443,8 @@ void BookReader::globals() {
             if (flags & 0x0020) {
                 n.builtIn = n.name.isEmpty() ? 0 : quint8(n.name.at(0).unicode());
             }
+            n.function =
+                n.function || n.name.startsWith(xlsformula::kFuturePrefix, Qt::CaseInsensitive);
             if (at + tokens > b.size())
                 throw Failure{QStringLiteral("un nome va oltre il suo record")};
             n.tokens = b.mid(at, tokens);
@@ -783,7 +818,7 @@ void BookReader::names() {
             }
             continue;
         }
-        if (n.builtIn || n.name.isEmpty())
+        if (n.builtIn || n.function || n.name.isEmpty())
             continue;
         DefinedName d;
         d.name = n.name;

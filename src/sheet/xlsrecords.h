@@ -58,6 +58,7 @@ enum Type : quint16 {
     kLabelSst = 0x00FD,
     kExtSst = 0x00FF,
     kSupBook = 0x01AE,
+    kExternName = 0x0023,
     kDimensions = 0x0200,
     kBlank = 0x0201,
     kNumber = 0x0203,
@@ -94,6 +95,11 @@ int builtInFormatIndex(const QString& format);
 // The names that the file gives by a one-character code.
 constexpr quint8 kPrintAreaName = 0x06;
 constexpr quint8 kPrintTitlesName = 0x07;
+
+// A SUPBOOK of the add-in functions has this in place of a file name.
+constexpr quint16 kAddInSupBook = 0x3A01;
+// An EXTERNSHEET entry of the add-in functions names no sheet.
+constexpr quint16 kNoSheet = 0xFFFE;
 
 } // namespace xlsrecords
 

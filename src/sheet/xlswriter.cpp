@@ -397,6 +397,19 @@ QByteArray XlsWriter::toBytes() {
                 return int(i + 1);
         return 0;
     };
+    // Functions newer than the format are named in the add-in SUPBOOK,
+    // whose sheet reference entry comes after those of the sheets.
+    std::vector<QString> addInNames;
+    nameContext.addInName = [&](const QString& name) -> std::optional<xlsformula::ExternalName> {
+        auto it = std::find_if(addInNames.begin(), addInNames.end(), [&](const QString& n) {
+            return n.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == addInNames.end()) {
+            addInNames.push_back(name);
+            it = addInNames.end() - 1;
+        }
+        return xlsformula::ExternalName{sheetCount, int(it - addInNames.begin()) + 1};
+    };
     xlsformula::CompileContext cellContext = nameContext;
     nameContext.referenceClass = true;
     for (const DefinedName& n : m_book.names) {
@@ -765,12 +778,33 @@ QByteArray XlsWriter::toBytes() {
         add16(b, quint16(sheetCount));
         add16(b, 0x0401); // this workbook
         out.record(kSupBook, b);
+        if (!addInNames.empty()) {
+            QByteArray a;
+            add16(a, 1);
+            add16(a, kAddInSupBook);
+            out.record(kSupBook, a);
+            for (const QString& name : addInNames) {
+                QByteArray e;
+                add16(e, 0); // a plain name
+                add32(e, 0);
+                addShortString(e, name);
+                add16(e, 2); // its formula: #REF!, as for every add-in function
+                add8(e, 0x1C);
+                add8(e, 0x17);
+                out.record(kExternName, e);
+            }
+        }
         QByteArray x;
-        add16(x, quint16(sheetCount));
+        add16(x, quint16(sheetCount + (addInNames.empty() ? 0 : 1)));
         for (int s = 0; s < sheetCount; ++s) {
             add16(x, 0);
             add16(x, quint16(s));
             add16(x, quint16(s));
+        }
+        if (!addInNames.empty()) {
+            add16(x, 1);
+            add16(x, kNoSheet);
+            add16(x, kNoSheet);
         }
         out.record(kExternSheet, x);
     }
