@@ -25,7 +25,11 @@ struct Case {
     const char* formula;
 };
 
-// Every formula of the fixture, as this program spells it.
+// Every formula of the fixture, as this program spells it. LibreOffice's
+// saved values are Excel's too, except where booleans in a range count:
+// they are no numbers for Excel, LibreOffice adds them up. SUM($B:$C) is
+// 23 in Excel, 26 in LibreOffice; SUM(C1:C5) 0 and 3; COUNT(C1:C5) 0 and
+// 5. The program follows Excel.
 const Case kCases[] = {
     {0, 3, "B1*2"},
     {4, 3, "B5*2"},
