@@ -168,8 +168,10 @@ Workbook bookWithNewerFunctions() {
     Workbook book;
     Worksheet& ws = book.sheet(0);
     ws.setName(QStringLiteral("Foglio1"));
+    // Whole averages: LibreOffice's text of the values is the same in
+    // every language.
     for (int r = 0; r < 3; ++r)
-        ws.setValue(r, 0, CellValue::ofNumber(r + 1));
+        ws.setValue(r, 0, CellValue::ofNumber(r == 2 ? 4 : r + 1));
     auto formula = [&](int row, const char* text, CellValue value) {
         SheetCell c;
         c.formula = QString::fromUtf8(text);
@@ -177,8 +179,8 @@ Workbook bookWithNewerFunctions() {
         ws.setCell(row, 1, c);
     };
     formula(0, "IFERROR(1/0,\"x\")", CellValue::ofText(QStringLiteral("x")));
-    formula(1, "AVERAGEIF(A1:A3,\">1\")", CellValue::ofNumber(2.5));
-    formula(2, "Media*2", CellValue::ofNumber(5));
+    formula(1, "AVERAGEIF(A1:A3,\">1\")", CellValue::ofNumber(3));
+    formula(2, "Media*2", CellValue::ofNumber(6));
     book.names.push_back({QStringLiteral("Media"),
                           QStringLiteral("AVERAGEIF(Foglio1!$A$1:$A$3,\">1\")"), -1, false});
     return book;
@@ -225,7 +227,7 @@ TEST_F(WithLibreOffice, OurOwnFileOpensWithItsFormulasAndValues) {
     const QString csv = convert(m_soffice, path, QStringLiteral("csv"), m_dir.path());
     ASSERT_FALSE(csv.isEmpty());
     EXPECT_EQ(readAll(csv).trimmed().split(u'\n'),
-              QStringList({QStringLiteral("1,x"), QStringLiteral("2,2.5"), QStringLiteral("3,5")}));
+              QStringList({QStringLiteral("1,x"), QStringLiteral("2,3"), QStringLiteral("4,6")}));
 
     QDir().mkpath(m_dir.filePath(QStringLiteral("again")));
     const QString again = convert(m_soffice, path, QStringLiteral("xls:MS Excel 97"),
