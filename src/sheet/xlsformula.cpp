@@ -51,7 +51,7 @@ constexpr Function kFunctions[] = {
     {169, "COUNTA", 0, 30},      {183, "PRODUCT", 1, 30},   {197, "TRUNC", 1, 2},
     {212, "ROUNDUP", 2, 2},      {213, "ROUNDDOWN", 2, 2},  {216, "RANK", 2, 3},
     {221, "TODAY", 0, 0},        {227, "MEDIAN", 1, 30},    {285, "FLOOR", 2, 2},
-    {325, "LARGE", 2, 2},        {326, "SMALL", 2, 2},      {288, "CEILING", 2, 2},
+    {288, "CEILING", 2, 2},      {325, "LARGE", 2, 2},      {326, "SMALL", 2, 2},
     {336, "CONCATENATE", 1, 30}, {337, "POWER", 2, 2},      {342, "RADIANS", 1, 1},
     {343, "DEGREES", 1, 1},      {344, "SUBTOTAL", 2, 30},  {345, "SUMIF", 2, 3},
     {346, "COUNTIF", 2, 2},      {347, "COUNTBLANK", 1, 1},
