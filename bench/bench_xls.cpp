@@ -3,9 +3,9 @@
 // bytes to and from the disk once. Counter "ratio": the workbook's time over
 // the plain file's.
 #include "benchtiming.h"
-#include "sheet/workbook.h"
-#include "sheet/xlsreader.h"
-#include "sheet/xlswriter.h"
+#include "workbook/workbook.h"
+#include "workbook/xls/xlsreader.h"
+#include "workbook/xls/xlswriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

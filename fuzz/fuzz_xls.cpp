@@ -1,5 +1,5 @@
 // The .xls reader on any bytes.
-#include "sheet/xlsreader.h"
+#include "workbook/xls/xlsreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString error;

@@ -1,17 +1,17 @@
 // Shows the program's main windows one at a time on the sample classroom and
 // saves a picture of each, frame included: scripts/screenshots runs it on a
 // virtual screen for the README.
-#include "app/about.h"
-#include "app/app.h"
-#include "app/commandbutton.h"
-#include "app/formregistry.h"
-#include "app/frmtip.h"
-#include "app/layout.h"
-#include "app/mainform.h"
-#include "app/parametri.h"
-#include "app/qtui.h"
-#include "bank/classe.h"
-#include "bank/converte.h"
+#include "app/ui/about.h"
+#include "app/ui/app.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/frmtip.h"
+#include "app/ui/layout.h"
+#include "app/ui/mainform.h"
+#include "app/ui/parametri.h"
+#include "app/ui/qtui.h"
+#include "bank/ui/classe.h"
+#include "bank/ui/converte.h"
 #include "core/programfolder.h"
 #include "core/randomsource.h"
 

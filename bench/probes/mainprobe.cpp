@@ -3,12 +3,12 @@
 // argument. The splash is left the moment it shows, as a key press leaves
 // it, and the process ends once the main window has been painted. Linked as
 // the program is (the windows, its icon), without the benchmark library.
-#include "app/app.h"
-#include "app/appsetup.h"
-#include "app/formregistry.h"
-#include "app/frminit.h"
-#include "app/mainform.h"
-#include "app/qtui.h"
+#include "app/ui/app.h"
+#include "app/ui/appsetup.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/frminit.h"
+#include "app/ui/mainform.h"
+#include "app/ui/qtui.h"
 #include "core/randomsource.h"
 
 #include "paintedexit.h"

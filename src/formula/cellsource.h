@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sheet/cellkey.h"
-#include "sheet/formulaarea.h"
-#include "sheet/formulavalue.h"
+#include "formula/cellkey.h"
+#include "formula/formulaarea.h"
+#include "formula/formulavalue.h"
 
 #include <QString>
 #include <functional>

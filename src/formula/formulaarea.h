@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/cellkey.h"
+#include "formula/cellkey.h"
 
 // A block of cells on one sheet that a formula reads, rows and columns
 // counted from 0, both ends included.

@@ -1,8 +1,8 @@
-#include "sheet/formulaengine.h"
+#include "formula/formulaengine.h"
 
-#include "sheet/formulaevaluator.h"
-#include "sheet/formulafunctions.h"
-#include "sheet/formulaparser.h"
+#include "formula/formulaevaluator.h"
+#include "formula/formulafunctions.h"
+#include "formula/formulaparser.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sheet/cellsource.h"
-#include "sheet/formulanode.h"
+#include "formula/cellsource.h"
+#include "formula/formulanode.h"
 
 #include <map>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "sheet/formulaevaluator.h"
+#include "formula/formulaevaluator.h"
 
-#include "sheet/formulafunctions.h"
-#include "sheet/formulalexer.h"
-#include "sheet/formulaparser.h"
+#include "formula/formulafunctions.h"
+#include "formula/formulalexer.h"
+#include "formula/formulaparser.h"
 
-#include "sheet/numberformat.h"
+#include "workbook/numberformat.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "sheet/formulafunctions.h"
+#include "formula/formulafunctions.h"
 
 #include <utility>
 

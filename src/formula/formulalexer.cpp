@@ -1,7 +1,7 @@
-#include "sheet/formulalexer.h"
+#include "formula/formulalexer.h"
 
-#include "sheet/formulafunctions.h"
-#include "sheet/formulavalue.h"
+#include "formula/formulafunctions.h"
+#include "formula/formulavalue.h"
 
 #include <QRegularExpression>
 

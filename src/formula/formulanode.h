@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/formulatoken.h"
+#include "formula/formulatoken.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "sheet/formulaparser.h"
+#include "formula/formulaparser.h"
 
-#include "sheet/formulafunctions.h"
-#include "sheet/formulalexer.h"
+#include "formula/formulafunctions.h"
+#include "formula/formulalexer.h"
 
 namespace formulaparser {
 

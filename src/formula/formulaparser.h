@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/formulanode.h"
+#include "formula/formulanode.h"
 
 #include <QString>
 #include <memory>

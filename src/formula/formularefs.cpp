@@ -1,7 +1,7 @@
-#include "sheet/formularefs.h"
+#include "formula/formularefs.h"
 
-#include "sheet/formulalexer.h"
-#include "sheet/xlsformula.h"
+#include "formula/formulalexer.h"
+#include "workbook/xls/xlsformula.h"
 
 #include <algorithm>
 #include <optional>

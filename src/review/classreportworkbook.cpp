@@ -2,7 +2,7 @@
 
 #include "review/classreport.h"
 #include "review/classreporttable.h"
-#include "sheet/workbook.h"
+#include "workbook/workbook.h"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@
 #include "review/resultsworkbook.h"
 #include "review/reviewtable.h"
 #include "sheet/sheetcomponent.h"
-#include "sheet/xlswriter.h"
 #include "testrun/resultsfile.h"
 #include "testrun/resultsreader.h"
+#include "workbook/xls/xlswriter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 
 #include "app/sharedstate.h"
 #include "review/reviewtable.h"
-#include "sheet/cellvalue.h"
 #include "sheet/sheetcomponent.h"
-#include "sheet/worksheet.h"
+#include "workbook/cellvalue.h"
+#include "workbook/worksheet.h"
 
 namespace ResultsWorkbook {
 

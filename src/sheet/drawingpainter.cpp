@@ -1,6 +1,6 @@
 #include "sheet/drawingpainter.h"
 
-#include "sheet/drawingobject.h"
+#include "workbook/drawingobject.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,10 +2,10 @@
 
 #include "core/numrules.h"
 #include "core/textfile.h"
-#include "sheet/compoundfile.h"
-#include "sheet/tabtextfile.h"
-#include "sheet/xlsreader.h"
-#include "sheet/xlswriter.h"
+#include "workbook/tabtextfile.h"
+#include "workbook/xls/compoundfile.h"
+#include "workbook/xls/xlsreader.h"
+#include "workbook/xls/xlswriter.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #include "sheet/sheetdocument.h"
 
-#include "sheet/formulaparser.h"
-#include "sheet/formularefs.h"
-#include "sheet/numberformat.h"
-#include "sheet/workbook.h"
-#include "sheet/xlsformula.h"
+#include "formula/formulaparser.h"
+#include "formula/formularefs.h"
+#include "workbook/numberformat.h"
+#include "workbook/workbook.h"
+#include "workbook/xls/xlsformula.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sheet/cellrange.h"
-#include "sheet/formulaengine.h"
-#include "sheet/sheetcell.h"
-#include "sheet/workbookcells.h"
+#include "formula/formulaengine.h"
+#include "workbook/cellrange.h"
+#include "workbook/sheetcell.h"
+#include "workbook/workbookcells.h"
 
 #include <QLocale>
 #include <QObject>

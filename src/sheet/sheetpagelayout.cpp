@@ -1,6 +1,6 @@
 #include "sheet/sheetpagelayout.h"
 
-#include "sheet/worksheet.h"
+#include "workbook/worksheet.h"
 
 namespace sheetpagelayout {
 

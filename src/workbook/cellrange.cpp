@@ -1,6 +1,6 @@
-#include "sheet/cellrange.h"
+#include "workbook/cellrange.h"
 
-#include "sheet/worksheet.h"
+#include "workbook/worksheet.h"
 
 #include <QRegularExpression>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "sheet/cellvalue.h"
+#include "workbook/cellvalue.h"
 
 namespace {
 struct ErrorName {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/cellrange.h"
+#include "workbook/cellrange.h"
 
 #include <QColor>
 #include <QPointF>

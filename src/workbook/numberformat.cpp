@@ -1,4 +1,4 @@
-#include "sheet/numberformat.h"
+#include "workbook/numberformat.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sheet/cellformat.h"
-#include "sheet/cellvalue.h"
+#include "workbook/cellformat.h"
+#include "workbook/cellvalue.h"
 
 // One cell of a sheet: a value, or a formula with the value it last gave,
 // and its format. The formula is kept as text without the leading "=", in

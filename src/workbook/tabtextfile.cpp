@@ -1,9 +1,9 @@
-#include "sheet/tabtextfile.h"
+#include "workbook/tabtextfile.h"
 
 #include "core/safewrite.h"
 #include "core/textfile.h"
-#include "sheet/cellrange.h"
-#include "sheet/worksheet.h"
+#include "workbook/cellrange.h"
+#include "workbook/worksheet.h"
 
 #include <QFile>
 #include <QLocale>

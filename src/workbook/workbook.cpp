@@ -1,4 +1,4 @@
-#include "sheet/workbook.h"
+#include "workbook/workbook.h"
 
 Workbook::Workbook() { sheets.emplace_back(); }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/worksheet.h"
+#include "workbook/worksheet.h"
 
 #include <QString>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "sheet/workbookcells.h"
+#include "workbook/workbookcells.h"
 
-#include "sheet/workbook.h"
+#include "workbook/workbook.h"
 
 FormulaValue WorkbookCells::cellValue(const CellKey& k) const {
     if (k.sheet < 0 || k.sheet >= m_book.sheetCount())

@@ -1,12 +1,12 @@
-#include "sheet/workbookfile.h"
+#include "workbook/workbookfile.h"
 
 #include "core/textfile.h"
-#include "sheet/compoundfile.h"
-#include "sheet/formulavalue.h"
+#include "formula/formulavalue.h"
 #include "sheet/sheetdocument.h"
-#include "sheet/workbook.h"
-#include "sheet/xlsreader.h"
-#include "sheet/xlswriter.h"
+#include "workbook/workbook.h"
+#include "workbook/xls/compoundfile.h"
+#include "workbook/xls/xlsreader.h"
+#include "workbook/xls/xlswriter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "sheet/worksheet.h"
+#include "workbook/worksheet.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sheet/cellrange.h"
-#include "sheet/drawingobject.h"
-#include "sheet/sheetcell.h"
+#include "workbook/cellrange.h"
+#include "workbook/drawingobject.h"
+#include "workbook/sheetcell.h"
 
 #include <QString>
 #include <map>

@@ -1,10 +1,10 @@
-#include "app/about.h"
-#include "app/app.h"
 #include "app/credits.h"
-#include "app/formregistry.h"
-#include "app/mainform.h"
-#include "app/sysinfo.h"
 #include "app/systemfacts.h"
+#include "app/ui/about.h"
+#include "app/ui/app.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/mainform.h"
+#include "app/ui/sysinfo.h"
 #include "testhome.h"
 
 #include <QClipboard>

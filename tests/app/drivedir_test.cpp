@@ -1,7 +1,7 @@
-#include "app/app.h"
-#include "app/drivedir.h"
-#include "app/formregistry.h"
 #include "app/sharedstate.h"
+#include "app/ui/app.h"
+#include "app/ui/drivedir.h"
+#include "app/ui/formregistry.h"
 #include "testhome.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "app/app.h"
 #include "app/excelbuttonsetting.h"
-#include "app/formregistry.h"
-#include "app/mainform.h"
 #include "app/sharedstate.h"
+#include "app/ui/app.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/mainform.h"
 #include "testhome.h"
 
 #include <QPushButton>

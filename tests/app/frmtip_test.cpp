@@ -1,7 +1,7 @@
-#include "app/app.h"
-#include "app/formregistry.h"
-#include "app/frmtip.h"
-#include "app/mainform.h"
+#include "app/ui/app.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/frmtip.h"
+#include "app/ui/mainform.h"
 #include "testhome.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "app/app.h"
 #include "app/configfile.h"
-#include "app/formregistry.h"
-#include "app/mainform.h"
-#include "app/optionbox.h"
-#include "app/parametri.h"
 #include "app/sharedstate.h"
+#include "app/ui/app.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/mainform.h"
+#include "app/ui/optionbox.h"
+#include "app/ui/parametri.h"
 #include "testhome.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/qtui.h"
+#include "app/ui/qtui.h"
 #include "testhome.h"
 
 #include <QDialog>

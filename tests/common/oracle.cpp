@@ -8,7 +8,7 @@ namespace {
 
 QStringList run(const QString& program, const QString& script, const QString& path) {
     QProcess p;
-    p.start(program, {QStringLiteral(VERIFEX_TEST_DATA "/") + script, path});
+    p.start(program, {QStringLiteral(VERIFEX_ORACLE_DIR "/") + script, path});
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {QStringLiteral("FAILED ") + program + u' ' +
                 QString::fromUtf8(p.readAllStandardError())};

@@ -1,6 +1,6 @@
 #include "testhome.h"
 
-#include "app/app.h"
+#include "app/ui/app.h"
 #include "core/randomsource.h"
 
 #include <QApplication>

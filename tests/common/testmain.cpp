@@ -1,4 +1,4 @@
-#include "app/programmodule.h"
+#include "app/ui/programmodule.h"
 
 #include <QApplication>
 #include <QStandardPaths>

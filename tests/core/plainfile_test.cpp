@@ -3,9 +3,9 @@
 #include "core/randomsource.h"
 #include "core/textfile.h"
 #include "sheet/sheetcomponent.h"
-#include "sheet/workbookfile.h"
-#include "sheet/xlsreader.h"
 #include "testrun/resultsreader.h"
+#include "workbook/workbookfile.h"
+#include "workbook/xls/xlsreader.h"
 
 #include <QDir>
 #include <QFile>

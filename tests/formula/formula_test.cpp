@@ -1,5 +1,5 @@
-#include "sheet/formulaevaluator.h"
-#include "sheet/formulaparser.h"
+#include "formula/formulaevaluator.h"
+#include "formula/formulaparser.h"
 #include "tablesource.h"
 
 #include <cmath>

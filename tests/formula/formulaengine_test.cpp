@@ -1,4 +1,4 @@
-#include "sheet/formulaengine.h"
+#include "formula/formulaengine.h"
 #include "tablesource.h"
 
 #include <gtest/gtest.h>

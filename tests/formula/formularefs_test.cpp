@@ -1,4 +1,4 @@
-#include "sheet/formularefs.h"
+#include "formula/formularefs.h"
 
 #include <gtest/gtest.h>
 

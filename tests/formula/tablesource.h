@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/cellsource.h"
+#include "formula/cellsource.h"
 
 #include <QStringList>
 #include <map>

@@ -4,9 +4,9 @@
 #include "oracle.h"
 #include "review/classreport.h"
 #include "review/classreportworkbook.h"
-#include "sheet/workbook.h"
-#include "sheet/xlsreader.h"
-#include "sheet/xlswriter.h"
+#include "workbook/workbook.h"
+#include "workbook/xls/xlsreader.h"
+#include "workbook/xls/xlswriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -7,7 +7,7 @@
 #include "review/exportresultscommand.h"
 #include "review/resultsworkbook.h"
 #include "sheet/sheetcomponent.h"
-#include "sheet/xlsreader.h"
+#include "workbook/xls/xlsreader.h"
 
 #include <QDir>
 #include <QFile>

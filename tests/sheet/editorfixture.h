@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/app.h"
-#include "app/formregistry.h"
-#include "sheet/frmexcel.h"
-#include "sheet/sheetcontrol.h"
+#include "app/ui/app.h"
+#include "app/ui/formregistry.h"
 #include "sheet/sheetdocument.h"
-#include "sheet/sheetprint.h"
-#include "sheet/sheettable.h"
-#include "sheet/workbook.h"
-#include "tableprint/printer.h"
+#include "sheet/ui/frmexcel.h"
+#include "sheet/ui/sheetcontrol.h"
+#include "sheet/ui/sheetprint.h"
+#include "sheet/ui/sheettable.h"
+#include "tableprint/ui/printer.h"
 #include "testhome.h"
+#include "workbook/workbook.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

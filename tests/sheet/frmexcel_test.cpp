@@ -1,16 +1,16 @@
-#include "app/app.h"
-#include "app/formregistry.h"
+#include "app/ui/app.h"
+#include "app/ui/formregistry.h"
 #include "editorfixture.h"
 #include "failingsync.h"
 #include "fulldisk.h"
 #include "oracle.h"
-#include "sheet/frmexcel.h"
-#include "sheet/modexcel.h"
-#include "sheet/sheetcontrol.h"
-#include "sheet/sheettable.h"
-#include "sheet/workbookfile.h"
-#include "sheet/xlswriter.h"
+#include "sheet/ui/frmexcel.h"
+#include "sheet/ui/modexcel.h"
+#include "sheet/ui/sheetcontrol.h"
+#include "sheet/ui/sheettable.h"
 #include "testhome.h"
+#include "workbook/workbookfile.h"
+#include "workbook/xls/xlswriter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -724,7 +724,7 @@ TEST(FrmExcel, NamesTheFormulasAFileCannotHoldBeforeSaving) {
 TEST(FrmExcel, OpensSharedFormulasAndNamesArrayFormulas) {
     Editor e;
     FakeUi& ui = e.home.ui();
-    ui.files.push_back(QStringLiteral(VERIFEX_TEST_DATA "/shared_formulas.xls"));
+    ui.files.push_back(QStringLiteral(VERIFEX_TESTS "/workbook/data/shared_formulas.xls"));
     e.item("mnuFileOpen")->trigger();
     EXPECT_EQ(e.input(3, 2), "=A3*2+$E$1");
     ASSERT_FALSE(ui.messages().isEmpty());

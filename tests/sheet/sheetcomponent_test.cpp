@@ -1,9 +1,9 @@
 #include "failingsync.h"
 #include "fulldisk.h"
 #include "sheet/sheetcomponent.h"
-#include "sheet/workbook.h"
-#include "sheet/workbookfile.h"
-#include "sheet/xlswriter.h"
+#include "workbook/workbook.h"
+#include "workbook/workbookfile.h"
+#include "workbook/xls/xlswriter.h"
 
 #include <QDir>
 #include <QFile>

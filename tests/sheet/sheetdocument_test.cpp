@@ -1,5 +1,5 @@
 #include "sheet/sheetdocument.h"
-#include "sheet/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "classroom.h"
 
-#include "app/layout.h"
-#include "app/mainform.h"
-#include "testrun/immform.h"
+#include "app/ui/layout.h"
+#include "app/ui/mainform.h"
 #include "testrun/resultsfile.h"
-#include "testrun/suggform.h"
+#include "testrun/ui/immform.h"
+#include "testrun/ui/suggform.h"
 
 #include <QLabel>
 #include <QTest>

@@ -3,17 +3,17 @@
 // A program folder with a test set up and a student confirmed, and a scripted
 // student who sits the test through the real windows.
 
-#include "app/app.h"
-#include "app/commandbutton.h"
-#include "app/formregistry.h"
-#include "app/parametri.h"
 #include "app/secretstore.h"
 #include "app/sharedstate.h"
-#include "bank/classe.h"
+#include "app/ui/app.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/parametri.h"
+#include "bank/ui/classe.h"
 #include "testhome.h"
-#include "testrun/allievo.h"
-#include "testrun/modulo.h"
-#include "testrun/testform.h"
+#include "testrun/ui/allievo.h"
+#include "testrun/ui/modulo.h"
+#include "testrun/ui/testform.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "classroom.h"
 
-#include "app/commandbutton.h"
-#include "app/mainform.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/mainform.h"
 #include "core/filelookup.h"
 #include "core/numrules.h"
-#include "review/flexgrid.h"
-#include "review/risultati.h"
+#include "review/ui/flexgrid.h"
+#include "review/ui/risultati.h"
 #include "testrun/resultsfile.h"
 #include "testrun/resultsstream.h"
 

@@ -2,13 +2,13 @@
 #include "failingsync.h"
 #include "fulldisk.h"
 
-#include "app/mainform.h"
-#include "review/risultati.h"
-#include "review/scelris.h"
-#include "sheet/xlsreader.h"
+#include "app/ui/mainform.h"
+#include "review/ui/risultati.h"
+#include "review/ui/scelris.h"
 #include "testrun/resultsfile.h"
 #include "testrun/resultsstream.h"
 #include "testrun/studentworkbook.h"
+#include "workbook/xls/xlsreader.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "classroom.h"
 
-#include "app/layout.h"
-#include "app/modal.h"
+#include "app/ui/layout.h"
+#include "app/ui/modal.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,8 +1,8 @@
 #include "oracle.h"
 
-#include "sheet/workbook.h"
-#include "sheet/xlsreader.h"
-#include "sheet/xlswriter.h"
+#include "workbook/workbook.h"
+#include "workbook/xls/xlsreader.h"
+#include "workbook/xls/xlswriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The workbook LibreOffice saved must recalculate here to LibreOffice's
 // values, except where Excel (the format's owner) computes otherwise.
 #include "sheet/sheetdocument.h"
-#include "sheet/workbook.h"
-#include "sheet/xlsreader.h"
+#include "workbook/workbook.h"
+#include "workbook/xls/xlsreader.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "oracle.h"
 
 #include "sheet/sheetdocument.h"
-#include "sheet/workbook.h"
-#include "sheet/xlsreader.h"
-#include "sheet/xlswriter.h"
+#include "workbook/workbook.h"
+#include "workbook/xls/xlsreader.h"
+#include "workbook/xls/xlswriter.h"
 
 #include <QFile>
 #include <QProcess>

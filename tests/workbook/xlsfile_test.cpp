@@ -1,9 +1,9 @@
 #include "oracle.h"
 
-#include "sheet/compoundfile.h"
-#include "sheet/workbook.h"
-#include "sheet/xlsreader.h"
-#include "sheet/xlswriter.h"
+#include "workbook/workbook.h"
+#include "workbook/xls/compoundfile.h"
+#include "workbook/xls/xlsreader.h"
+#include "workbook/xls/xlswriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -465,7 +465,11 @@ protected:
         QByteArray g;
         record(g, 0x0809, bof(5));
         for (int i = 0; i < 5; ++i)
-            record(g, 0x0031, u16(200) + QByteArray(12, '\0') + QByteArray("\x05\x00" "Arial", 7));
+            record(g, 0x0031,
+                   u16(200) + QByteArray(12, '\0') +
+                       QByteArray("\x05\x00"
+                                  "Arial",
+                                  7));
         for (int i = 0; i < 17; ++i) {
             QByteArray xf(20, '\0');
             xf[6] = i == 16 ? '\x02' : '\0';
@@ -487,7 +491,8 @@ protected:
             record(g, 0x000A, {});
         }
         for (int i = 0; i < entries; ++i)
-            qToLittleEndian(quint32(at[std::size_t(sheetOf(i))]), g.data() + offsets[std::size_t(i)]);
+            qToLittleEndian(quint32(at[std::size_t(sheetOf(i))]),
+                            g.data() + offsets[std::size_t(i)]);
         return compoundfile::build(QStringLiteral("Workbook"), g);
     }
 };
@@ -509,7 +514,9 @@ TEST_F(HostileXls, FilesThatClaimMoreThanTheyHoldAreRefused) {
     {
         QByteArray all = u32(600000) + u32(600000);
         for (int i = 0; i < 600000; ++i)
-            all += QByteArray("\x01\x00\x00" "a", 4);
+            all += QByteArray("\x01\x00\x00"
+                              "a",
+                              4);
         record(table, 0x00FC, all.left(8 + 2048 * 4));
         for (qsizetype at = 8 + 2048 * 4; at < all.size(); at += 2048 * 4)
             record(table, 0x003C, all.mid(at, 2048 * 4));
@@ -520,13 +527,19 @@ TEST_F(HostileXls, FilesThatClaimMoreThanTheyHoldAreRefused) {
         QByteArray file;
         const char* says;
     } cases[] = {
-        {"index entries sharing one sheet", stream(50, [](int) { return 0; }, oneSheet),
+        {"index entries sharing one sheet",
+         stream(
+             50, [](int) { return 0; }, oneSheet),
          "sovrappongono"},
         {"more sheets than a workbook holds",
-         stream(1025, [](int i) { return i; }, std::vector<QByteArray>(1025)), "fogli"},
+         stream(
+             1025, [](int i) { return i; }, std::vector<QByteArray>(1025)),
+         "fogli"},
         {"rows of formatted empty cells", stream(1, [](int) { return 0; }, {blanks}),
          "troppo grande"},
-        {"a table of more texts than cells", stream(1, [](int) { return 0; }, oneSheet, table),
+        {"a table of more texts than cells",
+         stream(
+             1, [](int) { return 0; }, oneSheet, table),
          "troppo grande"},
     };
     for (const auto& c : cases) {
@@ -536,7 +549,9 @@ TEST_F(HostileXls, FilesThatClaimMoreThanTheyHoldAreRefused) {
     }
     // The same sheets, each with an entry of its own, read.
     QString why;
-    const auto fine = XlsReader::fromBytes(stream(1, [](int) { return 0; }, oneSheet), &why);
+    const auto fine = XlsReader::fromBytes(stream(
+                                               1, [](int) { return 0; }, oneSheet),
+                                           &why);
     ASSERT_TRUE(fine) << why.toStdString();
     EXPECT_EQ(fine->sheet(0).cells().size(), 200u);
 }

@@ -1,4 +1,4 @@
-#include "sheet/xlsformula.h"
+#include "workbook/xls/xlsformula.h"
 
 #include <gtest/gtest.h>
 

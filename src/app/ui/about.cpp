@@ -1,14 +1,14 @@
-#include "app/about.h"
+#include "app/ui/about.h"
 
-#include "app/app.h"
-#include "app/artwork.h"
-#include "app/commandbutton.h"
 #include "app/credits.h"
-#include "app/formregistry.h"
-#include "app/layout.h"
-#include "app/modal.h"
-#include "app/sysinfo.h"
 #include "app/systemfacts.h"
+#include "app/ui/app.h"
+#include "app/ui/artwork.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/layout.h"
+#include "app/ui/modal.h"
+#include "app/ui/sysinfo.h"
 #include "core/ui.h"
 
 #include <QFrame>

@@ -1,8 +1,8 @@
-#include "app/app.h"
+#include "app/ui/app.h"
 
-#include "app/formregistry.h"
 #include "app/secretstore.h"
 #include "app/sharedstate.h"
+#include "app/ui/formregistry.h"
 #include "core/randomsource.h"
 #include "core/ui.h"
 #include "sheet/sheetcomponent.h"

@@ -1,6 +1,6 @@
-#include "app/appsetup.h"
+#include "app/ui/appsetup.h"
 
-#include "app/layout.h"
+#include "app/ui/layout.h"
 
 #include <QApplication>
 #include <QIcon>

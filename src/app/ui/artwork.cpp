@@ -1,4 +1,4 @@
-#include "app/artwork.h"
+#include "app/ui/artwork.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "app/commandbutton.h"
+#include "app/ui/commandbutton.h"
 
 #include <QKeyEvent>
 #include <QPainter>

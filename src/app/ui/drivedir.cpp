@@ -1,11 +1,11 @@
-#include "app/drivedir.h"
+#include "app/ui/drivedir.h"
 
-#include "app/app.h"
-#include "app/commandbutton.h"
-#include "app/formregistry.h"
-#include "app/layout.h"
-#include "app/modal.h"
 #include "app/sharedstate.h"
+#include "app/ui/app.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/layout.h"
+#include "app/ui/modal.h"
 #include "core/programfolder.h"
 
 #include <QComboBox>

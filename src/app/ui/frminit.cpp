@@ -1,10 +1,10 @@
-#include "app/frminit.h"
+#include "app/ui/frminit.h"
 
-#include "app/app.h"
-#include "app/commandbutton.h"
 #include "app/credits.h"
-#include "app/layout.h"
-#include "app/logolabel.h"
+#include "app/ui/app.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/layout.h"
+#include "app/ui/logolabel.h"
 
 #include <QKeyEvent>
 #include <QLabel>

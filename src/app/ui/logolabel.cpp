@@ -1,6 +1,6 @@
-#include "app/logolabel.h"
+#include "app/ui/logolabel.h"
 
-#include "app/artwork.h"
+#include "app/ui/artwork.h"
 
 #include <QPainter>
 #include <QStyle>

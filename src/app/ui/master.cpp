@@ -1,12 +1,12 @@
-#include "app/master.h"
+#include "app/ui/master.h"
 
-#include "app/app.h"
-#include "app/commandbutton.h"
-#include "app/formregistry.h"
-#include "app/layout.h"
-#include "app/mainform.h"
 #include "app/secretstore.h"
 #include "app/sharedstate.h"
+#include "app/ui/app.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/layout.h"
+#include "app/ui/mainform.h"
 #include "core/numrules.h"
 #include "core/ui.h"
 

@@ -1,4 +1,4 @@
-#include "app/mnemonicmenu.h"
+#include "app/ui/mnemonicmenu.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

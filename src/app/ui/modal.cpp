@@ -1,4 +1,4 @@
-#include "app/modal.h"
+#include "app/ui/modal.h"
 
 #include <QEvent>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "app/optionbox.h"
+#include "app/ui/optionbox.h"
 
 OptionBox::OptionBox(QWidget* parent) : QCheckBox(parent) { setTristate(true); }
 

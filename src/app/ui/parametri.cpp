@@ -1,15 +1,15 @@
-#include "app/parametri.h"
+#include "app/ui/parametri.h"
 
-#include "app/app.h"
-#include "app/commandbutton.h"
 #include "app/configfile.h"
-#include "app/formregistry.h"
-#include "app/layout.h"
-#include "app/optionbox.h"
 #include "app/sharedstate.h"
+#include "app/ui/app.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/layout.h"
+#include "app/ui/optionbox.h"
 #include "core/ui.h"
-#include "testrun/testform.h"
 #include "testrun/timelimit.h"
+#include "testrun/ui/testform.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "app/qtui.h"
+#include "app/ui/qtui.h"
 
-#include "app/programmodule.h"
-#include "tableprint/printer.h"
+#include "app/ui/programmodule.h"
+#include "tableprint/ui/printer.h"
 
 #include <QApplication>
 #include <QColorDialog>

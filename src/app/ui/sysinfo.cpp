@@ -1,9 +1,9 @@
-#include "app/sysinfo.h"
+#include "app/ui/sysinfo.h"
 
-#include "app/app.h"
-#include "app/commandbutton.h"
-#include "app/layout.h"
 #include "app/systemfacts.h"
+#include "app/ui/app.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/layout.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

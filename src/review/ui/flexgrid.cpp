@@ -1,6 +1,6 @@
-#include "review/flexgrid.h"
+#include "review/ui/flexgrid.h"
 
-#include "app/layout.h"
+#include "app/ui/layout.h"
 #include "review/reviewtable.h"
 
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
-#include "review/lista.h"
+#include "review/ui/lista.h"
 
-#include "app/app.h"
-#include "app/formregistry.h"
-#include "app/layout.h"
-#include "review/flexgrid.h"
+#include "app/ui/app.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/layout.h"
 #include "review/reviewtable.h"
+#include "review/ui/flexgrid.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "sheet/drawinglayer.h"
+#include "sheet/ui/drawinglayer.h"
 
 #include "sheet/drawingpainter.h"
-#include "sheet/sheetcontrol.h"
-#include "sheet/sheettable.h"
-#include "sheet/workbook.h"
+#include "sheet/ui/sheetcontrol.h"
+#include "sheet/ui/sheettable.h"
+#include "workbook/workbook.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,18 +1,18 @@
-#include "sheet/frmexcel.h"
+#include "sheet/ui/frmexcel.h"
 
-#include "app/app.h"
-#include "app/layout.h"
-#include "app/mnemonicmenu.h"
+#include "app/ui/app.h"
+#include "app/ui/layout.h"
+#include "app/ui/mnemonicmenu.h"
 #include "core/ui.h"
-#include "sheet/modexcel.h"
-#include "sheet/sheetcontrol.h"
-#include "sheet/sheetdialogs.h"
-#include "sheet/sheetprint.h"
+#include "sheet/ui/dialogs/sheetdialogs.h"
+#include "sheet/ui/modexcel.h"
+#include "sheet/ui/sheetcontrol.h"
+#include "sheet/ui/sheetprint.h"
 
 #include "core/numrules.h"
-#include "sheet/keyedtoolbar.h"
-#include "sheet/sheettable.h"
-#include "sheet/toolbaricons.h"
+#include "sheet/ui/keyedtoolbar.h"
+#include "sheet/ui/sheettable.h"
+#include "sheet/ui/toolbaricons.h"
 
 #include <QApplication>
 #include <QCloseEvent>

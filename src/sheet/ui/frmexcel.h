@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sheet/lockkeys.h"
-#include "sheet/workbook.h"
+#include "sheet/ui/lockkeys.h"
+#include "workbook/workbook.h"
 
 #include <QMainWindow>
 #include <functional>

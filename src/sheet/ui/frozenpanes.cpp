@@ -1,6 +1,6 @@
-#include "sheet/frozenpanes.h"
+#include "sheet/ui/frozenpanes.h"
 
-#include "sheet/sheettable.h"
+#include "sheet/ui/sheettable.h"
 
 #include <QEvent>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "sheet/keyedtoolbar.h"
+#include "sheet/ui/keyedtoolbar.h"
 
 #include <QAction>
 

@@ -1,4 +1,4 @@
-#include "sheet/lockkeys.h"
+#include "sheet/ui/lockkeys.h"
 
 #include <QGuiApplication>
 

@@ -1,12 +1,12 @@
-#include "sheet/modexcel.h"
+#include "sheet/ui/modexcel.h"
 
-#include "app/app.h"
+#include "app/ui/app.h"
 #include "core/ui.h"
-#include "sheet/frmexcel.h"
-#include "sheet/keyedtoolbar.h"
-#include "sheet/sheetcontrol.h"
-#include "sheet/workbookfile.h"
-#include "sheet/xlswriter.h"
+#include "sheet/ui/frmexcel.h"
+#include "sheet/ui/keyedtoolbar.h"
+#include "sheet/ui/sheetcontrol.h"
+#include "workbook/workbookfile.h"
+#include "workbook/xls/xlswriter.h"
 
 #include <QComboBox>
 #include <QDir>

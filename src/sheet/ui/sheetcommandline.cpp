@@ -1,10 +1,10 @@
-#include "sheet/sheetcommandline.h"
+#include "sheet/ui/sheetcommandline.h"
 
-#include "app/app.h"
 #include "app/excelbuttonsetting.h"
-#include "app/formregistry.h"
-#include "sheet/frmexcel.h"
-#include "sheet/modexcel.h"
+#include "app/ui/app.h"
+#include "app/ui/formregistry.h"
+#include "sheet/ui/frmexcel.h"
+#include "sheet/ui/modexcel.h"
 
 #include <QApplication>
 #include <QCommandLineOption>

@@ -1,12 +1,12 @@
-#include "sheet/sheetcontrol.h"
+#include "sheet/ui/sheetcontrol.h"
 
 #include "core/ui.h"
-#include "sheet/drawinglayer.h"
-#include "sheet/formulalexer.h"
-#include "sheet/frozenpanes.h"
-#include "sheet/sheetmodel.h"
-#include "sheet/sheettable.h"
-#include "sheet/workbook.h"
+#include "formula/formulalexer.h"
+#include "sheet/ui/drawinglayer.h"
+#include "sheet/ui/frozenpanes.h"
+#include "sheet/ui/sheetmodel.h"
+#include "sheet/ui/sheettable.h"
+#include "workbook/workbook.h"
 
 #include <QApplication>
 #include <QClipboard>

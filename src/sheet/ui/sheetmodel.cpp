@@ -1,8 +1,8 @@
-#include "sheet/sheetmodel.h"
+#include "sheet/ui/sheetmodel.h"
 
-#include "sheet/formulalexer.h"
+#include "formula/formulalexer.h"
 #include "sheet/sheetdocument.h"
-#include "sheet/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QBrush>
 #include <QFont>

@@ -1,11 +1,11 @@
-#include "sheet/sheetprint.h"
+#include "sheet/ui/sheetprint.h"
 
 #include "core/ui.h"
 #include "sheet/drawingpainter.h"
-#include "sheet/sheetcontrol.h"
 #include "sheet/sheetpagelayout.h"
-#include "sheet/workbook.h"
-#include "tableprint/printer.h"
+#include "sheet/ui/sheetcontrol.h"
+#include "tableprint/ui/printer.h"
+#include "workbook/workbook.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>

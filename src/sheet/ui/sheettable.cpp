@@ -1,7 +1,7 @@
-#include "sheet/sheettable.h"
+#include "sheet/ui/sheettable.h"
 
 #include "sheet/sheetdocument.h"
-#include "sheet/sheetmodel.h"
+#include "sheet/ui/sheetmodel.h"
 
 #include <QApplication>
 #include <QPainter>

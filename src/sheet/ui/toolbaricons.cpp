@@ -1,4 +1,4 @@
-#include "sheet/toolbaricons.h"
+#include "sheet/ui/toolbaricons.h"
 
 #include <QFont>
 #include <QPainter>

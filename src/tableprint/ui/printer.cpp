@@ -1,6 +1,6 @@
-#include "tableprint/printer.h"
+#include "tableprint/ui/printer.h"
 
-#include "app/programmodule.h"
+#include "app/ui/programmodule.h"
 
 #include <QLibrary>
 

@@ -1,4 +1,4 @@
-#include "tableprint/printjob.h"
+#include "tableprint/ui/printjob.h"
 
 #include "core/safewrite.h"
 #include "core/ui.h"
@@ -6,10 +6,10 @@
 #include "tableprint/gridtable.h"
 #include "tableprint/mdltphelper.h"
 #include "tableprint/paintersurface.h"
-#include "tableprint/printer.h"
 #include "tableprint/recordingsurface.h"
 #include "tableprint/resultsprint.h"
 #include "tableprint/tableprinterror.h"
+#include "tableprint/ui/printer.h"
 
 #include <QBuffer>
 #include <QPageLayout>

@@ -1,7 +1,7 @@
 // The printer, built as a module of its own (verifex_print) and loaded the
 // first time a printer is made: starting the program does not load the
 // printing libraries.
-#include "tableprint/printer.h"
+#include "tableprint/ui/printer.h"
 
 #include <QAbstractPrintDialog>
 #include <QPrintDialog>

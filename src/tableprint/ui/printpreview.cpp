@@ -1,4 +1,4 @@
-#include "tableprint/printpreview.h"
+#include "tableprint/ui/printpreview.h"
 
 #include "tableprint/recordingsurface.h"
 

@@ -1,15 +1,15 @@
-#include "tableprint/tablepreview.h"
+#include "tableprint/ui/tablepreview.h"
 
-#include "app/commandbutton.h"
-#include "app/layout.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/layout.h"
 #include "core/ui.h"
 #include "tableprint/clstableprint.h"
-#include "tableprint/printer.h"
-#include "tableprint/printjob.h"
-#include "tableprint/printpreview.h"
 #include "tableprint/recordingsurface.h"
 #include "tableprint/resultsprint.h"
 #include "tableprint/tableprinterror.h"
+#include "tableprint/ui/printer.h"
+#include "tableprint/ui/printjob.h"
+#include "tableprint/ui/printpreview.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

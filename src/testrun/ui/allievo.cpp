@@ -1,13 +1,13 @@
-#include "testrun/allievo.h"
+#include "testrun/ui/allievo.h"
 
-#include "app/app.h"
-#include "app/commandbutton.h"
-#include "app/formregistry.h"
-#include "app/layout.h"
-#include "app/mainform.h"
 #include "app/sharedstate.h"
-#include "review/risultati.h"
-#include "testrun/testform.h"
+#include "app/ui/app.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/layout.h"
+#include "app/ui/mainform.h"
+#include "review/ui/risultati.h"
+#include "testrun/ui/testform.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "testrun/immform.h"
+#include "testrun/ui/immform.h"
 
-#include "app/app.h"
-#include "app/commandbutton.h"
-#include "app/layout.h"
 #include "app/sharedstate.h"
-#include "testrun/picture.h"
+#include "app/ui/app.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/layout.h"
+#include "testrun/ui/picture.h"
 
 #include <QLabel>
 #include <QResizeEvent>

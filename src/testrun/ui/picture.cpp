@@ -1,4 +1,4 @@
-#include "testrun/picture.h"
+#include "testrun/ui/picture.h"
 
 #include "core/filelookup.h"
 

@@ -1,9 +1,9 @@
-#include "testrun/suggform.h"
+#include "testrun/ui/suggform.h"
 
-#include "app/app.h"
-#include "app/commandbutton.h"
-#include "app/layout.h"
 #include "app/sharedstate.h"
+#include "app/ui/app.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/layout.h"
 
 #include <QLabel>
 #include <QTextEdit>

@@ -1,16 +1,16 @@
-#include "testrun/testform.h"
+#include "testrun/ui/testform.h"
 
-#include "app/app.h"
-#include "app/commandbutton.h"
-#include "app/formregistry.h"
-#include "app/layout.h"
-#include "app/modal.h"
 #include "app/sharedstate.h"
+#include "app/ui/app.h"
+#include "app/ui/commandbutton.h"
+#include "app/ui/formregistry.h"
+#include "app/ui/layout.h"
+#include "app/ui/modal.h"
 #include "core/numrules.h"
 #include "core/ui.h"
-#include "testrun/immform.h"
-#include "testrun/suggform.h"
 #include "testrun/timelimit.h"
+#include "testrun/ui/immform.h"
+#include "testrun/ui/suggform.h"
 
 #include <QApplication>
 #include <QButtonGroup>

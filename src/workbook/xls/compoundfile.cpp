@@ -1,6 +1,6 @@
-#include "sheet/compoundfile.h"
+#include "workbook/xls/compoundfile.h"
 
-#include "sheet/xlsrecords.h"
+#include "workbook/xls/xlsrecords.h"
 
 #include <QtEndian>
 #include <algorithm>

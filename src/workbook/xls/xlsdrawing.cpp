@@ -1,7 +1,7 @@
-#include "sheet/xlsdrawing.h"
+#include "workbook/xls/xlsdrawing.h"
 
-#include "sheet/worksheet.h"
-#include "sheet/xlsrecords.h"
+#include "workbook/worksheet.h"
+#include "workbook/xls/xlsrecords.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/drawingobject.h"
+#include "workbook/drawingobject.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "sheet/xlsformula.h"
+#include "workbook/xls/xlsformula.h"
 
-#include "sheet/cellrange.h"
-#include "sheet/cellvalue.h"
-#include "sheet/formulaparser.h"
-#include "sheet/worksheet.h"
-#include "sheet/xlsrecords.h"
+#include "formula/formulaparser.h"
+#include "workbook/cellrange.h"
+#include "workbook/cellvalue.h"
+#include "workbook/worksheet.h"
+#include "workbook/xls/xlsrecords.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
-#include "sheet/xlsreader.h"
+#include "workbook/xls/xlsreader.h"
 
-#include "sheet/compoundfile.h"
-#include "sheet/xlsdrawing.h"
-#include "sheet/xlsformula.h"
-#include "sheet/xlsrecords.h"
+#include "workbook/xls/compoundfile.h"
+#include "workbook/xls/xlsdrawing.h"
+#include "workbook/xls/xlsformula.h"
+#include "workbook/xls/xlsrecords.h"
 
 #include "core/textfile.h"
 

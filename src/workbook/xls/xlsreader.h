@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/workbook.h"
+#include "workbook/workbook.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "sheet/xlsrecords.h"
+#include "workbook/xls/xlsrecords.h"
 
 namespace xlsrecords {
 

@@ -1,11 +1,11 @@
-#include "sheet/xlswriter.h"
+#include "workbook/xls/xlswriter.h"
 
 #include "core/safewrite.h"
-#include "sheet/compoundfile.h"
-#include "sheet/workbook.h"
-#include "sheet/xlsdrawing.h"
-#include "sheet/xlsformula.h"
-#include "sheet/xlsrecords.h"
+#include "workbook/workbook.h"
+#include "workbook/xls/compoundfile.h"
+#include "workbook/xls/xlsdrawing.h"
+#include "workbook/xls/xlsformula.h"
+#include "workbook/xls/xlsrecords.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -4,7 +4,7 @@
 # here as a flat OpenDocument file and LibreOffice converts it, so the
 # workbook's bytes are LibreOffice's own. Run it again after changing it
 # (it needs soffice; the tests do not):
-#     python3 tests/sheet/data/make_new_functions.py
+#     python3 tests/workbook/data/make_new_functions.py
 # The file is one sheet, "Foglio1":
 #     A1:A5  Anna, Bruno, Carla, Dario, Elena      (texts)
 #     B1:B5  3, 7, 5, 7, 1                         (numbers)

@@ -1,7 +1,7 @@
 # Writes shared_formulas.xls: a workbook laid out record by record as a
 # spreadsheet program saves a column filled down, so the reader is tried on
 # bytes that our own writer never makes. Run it again after changing it:
-#     python3 tests/sheet/data/make_shared_formulas.py
+#     python3 tests/workbook/data/make_shared_formulas.py
 # The file is one sheet, "Foglio1":
 #     A1:A4  1, 2, 3, 4                  (numbers)
 #     E1     100

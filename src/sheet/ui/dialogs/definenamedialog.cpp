@@ -1,6 +1,6 @@
-#include "sheet/definenamedialog.h"
+#include "sheet/ui/dialogs/definenamedialog.h"
 
-#include "sheet/formulaparser.h"
+#include "formula/formulaparser.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

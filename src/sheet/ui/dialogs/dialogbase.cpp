@@ -1,4 +1,4 @@
-#include "sheet/dialogbase.h"
+#include "sheet/ui/dialogs/dialogbase.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "sheet/finddialog.h"
+#include "sheet/ui/dialogs/finddialog.h"
 
-#include "sheet/sheetcontrol.h"
+#include "sheet/ui/sheetcontrol.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "sheet/formatcellsdialog.h"
+#include "sheet/ui/dialogs/formatcellsdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sheet/cellformat.h"
-#include "sheet/dialogbase.h"
+#include "sheet/ui/dialogs/dialogbase.h"
+#include "workbook/cellformat.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "sheet/formatobjectdialog.h"
+#include "sheet/ui/dialogs/formatobjectdialog.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

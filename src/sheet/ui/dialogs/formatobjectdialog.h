@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sheet/dialogbase.h"
-#include "sheet/drawingobject.h"
+#include "sheet/ui/dialogs/dialogbase.h"
+#include "workbook/drawingobject.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "sheet/gotodialog.h"
+#include "sheet/ui/dialogs/gotodialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

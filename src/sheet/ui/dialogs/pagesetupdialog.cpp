@@ -1,4 +1,4 @@
-#include "sheet/pagesetupdialog.h"
+#include "sheet/ui/dialogs/pagesetupdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

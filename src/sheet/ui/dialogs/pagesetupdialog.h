@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sheet/dialogbase.h"
-#include "sheet/worksheet.h"
+#include "sheet/ui/dialogs/dialogbase.h"
+#include "workbook/worksheet.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "sheet/sheetpropertiesdialog.h"
+#include "sheet/ui/dialogs/sheetpropertiesdialog.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

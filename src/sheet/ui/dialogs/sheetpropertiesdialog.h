@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/dialogbase.h"
+#include "sheet/ui/dialogs/dialogbase.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "sheet/shiftcellsdialog.h"
+#include "sheet/ui/dialogs/shiftcellsdialog.h"
 
 #include <QGroupBox>
 #include <QRadioButton>

@@ -1,4 +1,4 @@
-#include "sheet/sizedialog.h"
+#include "sheet/ui/dialogs/sizedialog.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>

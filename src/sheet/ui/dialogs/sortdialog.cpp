@@ -1,6 +1,6 @@
-#include "sheet/sortdialog.h"
+#include "sheet/ui/dialogs/sortdialog.h"
 
-#include "sheet/formulalexer.h"
+#include "formula/formulalexer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
