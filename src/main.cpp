@@ -13,6 +13,7 @@
 #include "review/exportresultscommand.h"
 #include "sheet/ui/sheetcommandline.h"
 #include "tableprint/printresultscommand.h"
+#include "testrun/journalcommand.h"
 #include "testrun/resultsdump.h"
 
 #include <QApplication>
@@ -103,6 +104,7 @@ int main(int argc, char* argv[]) {
     sheetcommandline::addOptions(parser);
     parser.addOptions(PrintResultsCommand::options());
     ExportResultsCommand::addOptions(parser);
+    JournalCommand::addOptions(parser);
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
 
@@ -127,6 +129,8 @@ int main(int argc, char* argv[]) {
         return *status;
     if (ExportResultsCommand::requested(parser))
         return ExportResultsCommand::run(parser, parametersHome, argc, argv);
+    if (const auto status = JournalCommand::runIfAsked(parser, parametersHome, argc, argv))
+        return *status;
 
     if (parser.isSet(o.dumpResults)) {
         QCoreApplication core(argc, argv);

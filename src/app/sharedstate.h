@@ -84,6 +84,9 @@ struct SharedState {
     NumText MaxQuestionSeconds;
 
     // Test in progress and result.
+    // The test's own id, a UUID given when it starts: its journal, and
+    // whatever else keeps the test, is keyed by it, so it is never counted twice.
+    QString Attempt;
     qint16 CurrentQuestion = 0;
     qint16 CorrectCount = 0;
     NumText Score;

@@ -15,6 +15,7 @@
 #include "core/ui.h"
 #include "review/ui/risultati.h"
 #include "testrun/grading.h"
+#include "testrun/journalwriter.h"
 #include "testrun/openanswer.h"
 #include "testrun/resultsfile.h"
 #include "testrun/resultsstream.h"
@@ -25,11 +26,15 @@
 #include "testrun/ui/picture.h"
 #include "testrun/ui/testform.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUuid>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -63,6 +68,15 @@ private:
     void finish();
     void recordResult();
 
+    // The journal: every answer on disk before the next question shows.
+    void startJournal();
+    TestJournal::Clock clock() const;
+    void journalScored(int q);
+    void journalPass(int q);
+    void journal(const std::function<bool(QString*)>& write);
+    void tellJournalProblem();
+    void endJournal();
+
     bool isCorrect(int q) const;
     QString answerText(int q, const NumText& number) const;
     void play(const QString& sound);
@@ -77,6 +91,12 @@ private:
     QString m_typed;    // the open answer, cut and in upper case
     bool m_partial = false;
     double m_points = 0;
+
+    JournalWriter m_journal;
+    QElapsedTimer m_clock;
+    QMetaObject::Connection m_hints;
+    QString m_journalProblem; // the first write that failed
+    bool m_journalProblemTold = false;
 };
 
 void TestRun::run() {
@@ -102,6 +122,8 @@ void TestRun::run() {
         for (int a = answers + 1; a < SharedState::kAnswerSlots; ++a)
             m_s.AnswerText[q][a].clear();
     }
+    m_s.Attempt = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    startJournal();
 
     m_form.setTestRunning(true);
     if (m_s.TimeControl == 1) {
@@ -234,12 +256,16 @@ bool TestRun::askAndScore(int q) {
         m_form.hide();
         if (m_s.GoForward.toBool() || m_s.GoBack.toBool())
             return true;
-        if (m_s.QuestionTimeUp.toBool() && given == 0)
+        if (m_s.QuestionTimeUp.toBool() && given == 0) {
+            journalPass(q);
             return true;
+        }
 
         if (given == 0) {
-            if (m_s.SelfLearning != 1)
+            if (m_s.SelfLearning != 1) {
+                journalPass(q);
                 return true; // unanswered: nothing earned, nothing lost
+            }
             showCorrectAnswer(q);
             m_points = score(q);
             break;
@@ -250,6 +276,7 @@ bool TestRun::askAndScore(int q) {
             if (m_s.QuestionTimeUp.toBool()) {
                 // Time is up: a number no answer has counts as no answer.
                 given = 0;
+                journalPass(q);
                 return true;
             }
             continue;
@@ -261,6 +288,7 @@ bool TestRun::askAndScore(int q) {
         m_points = score(q);
         break;
     }
+    journalScored(q);
 
     m_form.text1()->hide();
     m_form.text5()->setText(numrules::plainNumber(m_points));
@@ -362,6 +390,7 @@ void TestRun::navigate() {
 }
 
 void TestRun::finish() {
+    QObject::disconnect(m_hints);
     m_form.timer2()->stop();
     const QString prompt = QStringLiteral("Attenzione! FINE TEST! Attendere il Professore");
     for (;;) {
@@ -371,12 +400,15 @@ void TestRun::finish() {
         if (word && !word->isEmpty() && m_app.secrets().checkUnlockWord(*word))
             break;
     }
+    // The teacher is here now.
+    tellJournalProblem();
 
     Allievo* allievo = m_app.forms().allievo();
     m_s.Grade = Grading::grade(m_s.Score, m_s.MaxScore);
     allievo->showResult(Grading::resultLine(m_s.CorrectCount, m_s.QuestionCount, m_s.Grade));
     if (m_s.WriteResults == 1)
         recordResult();
+    endJournal();
 
     m_app.ui().beep();
     m_form.hide();
@@ -399,6 +431,7 @@ void TestRun::recordResult() {
     m_s.StudentName = m_app.forms().allievo()->text2()->text();
     QString notice;
     QString why;
+    journal([this](QString* w) { return m_journal.recordingBegun(w); });
     const bool written = ResultsFile::appendRecord(m_app.results(), m_s, &notice, &why);
     if (!notice.isEmpty())
         m_app.ui().message(notice, QString(), Ui::Icon::Information);
@@ -420,6 +453,75 @@ void TestRun::recordResult() {
                                               "annotare il risultato mostrato nella finestra "
                                               "dell'allievo.")),
             QString(), Ui::Icon::Warning);
+}
+
+void TestRun::startJournal() {
+    // A test whose results are not kept leaves no trace, not even a journal.
+    if (m_s.WriteResults != 1)
+        return;
+    m_clock.start();
+    const TestJournal::Header header =
+        TestJournal::headerOf(m_s, m_app.forms().allievo()->text2()->text(), m_s.Attempt);
+    QString why;
+    if (!m_journal.create(m_app.home(), header, &why)) {
+        m_journalProblem = why;
+        // The teacher has just started the test: say it now.
+        tellJournalProblem();
+        return;
+    }
+    m_hints = QObject::connect(&m_form, &TestForm::hintTaken, &m_form, [this] {
+        const int q = m_s.CurrentQuestion;
+        journal([this, q](QString* w) { return m_journal.hint(q, clock(), w); });
+    });
+}
+
+TestJournal::Clock TestRun::clock() const {
+    return {m_clock.isValid() ? m_clock.elapsed() : 0, m_form.progressBar2()->value(),
+            m_form.progressBar1()->value()};
+}
+
+void TestRun::journalScored(int q) {
+    const qint16 given = m_s.GivenAnswer[q];
+    if (given == 0) {
+        journalPass(q); // self-learning: shown the answer, scored as none
+        return;
+    }
+    const TestJournal::Verdict verdict = !isCorrect(q)           ? TestJournal::Verdict::Wrong
+                                         : (m_open && m_partial) ? TestJournal::Verdict::Partial
+                                                                 : TestJournal::Verdict::Right;
+    journal([&](QString* w) { return m_journal.answer(q, given, verdict, clock(), w); });
+}
+
+void TestRun::journalPass(int q) {
+    journal([&](QString* w) { return m_journal.pass(q, clock(), w); });
+}
+
+void TestRun::journal(const std::function<bool(QString*)>& write) {
+    if (!m_journal.isOpen() || m_journal.failed())
+        return;
+    QString why;
+    if (!write(&why) && m_journalProblem.isEmpty())
+        m_journalProblem = why;
+}
+
+void TestRun::tellJournalProblem() {
+    if (m_journalProblem.isEmpty() || m_journalProblemTold)
+        return;
+    m_journalProblemTold = true;
+    m_app.ui().message(
+        m_journalProblem +
+            QStringLiteral("\nIl giornale del test non viene scritto: il test continua e viene "
+                           "registrato alla fine, ma se il computer si blocca prima le risposte "
+                           "date andranno perse."),
+        QString(), Ui::Icon::Warning);
+}
+
+void TestRun::endJournal() {
+    if (m_journal.path().isEmpty())
+        return;
+    QString why;
+    if (!m_journal.finish(&why))
+        m_app.ui().message(why, QString(), Ui::Icon::Warning);
 }
 
 bool TestRun::isCorrect(int q) const {

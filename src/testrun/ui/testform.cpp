@@ -452,6 +452,7 @@ void TestForm::sugClick() {
     if (m_app.ui().askOkCancel(QStringLiteral(
             "La visualizzazione del suggerimento abbassa il punteggio della risposta"))) {
         m_app.state().HintUsed = NumText::boolean(true);
+        emit hintTaken();
         showModal(m_app.forms().suggForm());
     }
     focusAnswer();

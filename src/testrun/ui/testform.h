@@ -90,6 +90,10 @@ public:
     void setVerdictColour(const QColor& colour);
     void resetVerdictColour();
 
+signals:
+    // The student has asked for the hint of the question on screen.
+    void hintTaken();
+
 public slots:
     void option1Click(int i);
     void textDomClick(int i);
