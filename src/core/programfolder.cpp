@@ -63,7 +63,8 @@ int removeLeftovers(const QString& home, int olderThanSeconds) {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-olderThanSeconds);
     int removed = 0;
     const QString root = withSlash(home);
-    for (const char* sub : {"", "TEST/", "TEST/RIS/", "TEST/tst/", "tst/", "EXCEL/"}) {
+    for (const char* sub :
+         {"", "TEST/", "TEST/RIS/", "TEST/RIS/.incorso/", "TEST/tst/", "tst/", "EXCEL/"}) {
         const QDir dir(root + QString::fromLatin1(sub));
         for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
             if (f.isSymLink() || !ours.match(f.fileName()).hasMatch() || f.lastModified() > before)

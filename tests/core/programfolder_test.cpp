@@ -109,7 +109,7 @@ TEST(ProgramFolder, KeepsWritesInsideThroughLinks) {
 TEST(ProgramFolder, RemovesTheLeftoversOfItsOwnSavesOnly) {
     QTemporaryDir home;
     const QString h = home.path() + u'/';
-    ASSERT_TRUE(QDir().mkpath(h + "TEST/RIS"));
+    ASSERT_TRUE(QDir().mkpath(h + "TEST/RIS/.incorso"));
     ASSERT_TRUE(QDir().mkpath(h + "EXCEL"));
     const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
     auto make = [&](const QString& rel, bool aged) {
@@ -131,7 +131,9 @@ TEST(ProgramFolder, RemovesTheLeftoversOfItsOwnSavesOnly) {
         {"Verifex.ini.Qw12Er", true, true},
         {"EXCEL/STORIA.XLS.zzzzzz", true, true},
         {"TEST/STORIA.RST.frammento.A1b2C3", true, true},
-        {"TEST/RIS/.verifex-abc.tmp", false, false}, // another PC may be writing it
+        {"TEST/RIS/.incorso/.verifex-9z8y.tmp", true, true}, // a journal's header
+        {"TEST/RIS/.incorso/4f1c.journal", true, false},     // an interrupted test
+        {"TEST/RIS/.verifex-abc.tmp", false, false},         // another PC may be writing it
         {"TEST/RIS/Rossi Mario.xls", true, false},
         {"TEST/STORIA.RST", true, false},
         {"TEST/appunti.doc.abcdef", true, false}, // not a name the program writes
@@ -139,7 +141,7 @@ TEST(ProgramFolder, RemovesTheLeftoversOfItsOwnSavesOnly) {
     };
     for (const auto& c : cases)
         make(QString::fromLatin1(c.rel), c.aged);
-    EXPECT_EQ(programfolder::removeLeftovers(h), 5);
+    EXPECT_EQ(programfolder::removeLeftovers(h), 6);
     for (const auto& c : cases)
         EXPECT_EQ(QFileInfo::exists(h + QString::fromLatin1(c.rel)), !c.removed) << c.rel;
 }

@@ -365,7 +365,13 @@ TEST(Journal, ATestStoppedInTheMiddleRecordsAsATimeOutThere) {
         EXPECT_TRUE(listed.contains(QStringLiteral("3 su 4"))) << listed.toStdString();
         EXPECT_TRUE(listed.contains(r.journal->header.host)) << listed.toStdString();
         EXPECT_TRUE(listed.contains(QStringLiteral("interrotto"))) << listed.toStdString();
+        // One that is no journal is named, and the listing says so by its status.
+        writeAll(journalFolder(room) + QStringLiteral("y.journal"), "rotto");
+        EXPECT_EQ(JournalCommand::list(room.home.home(), out, err), JournalCommand::kDamaged);
+        err.flush();
+        EXPECT_TRUE(complaints.contains(QStringLiteral("y.journal"))) << complaints.toStdString();
         QFile::remove(journalFolder(room) + QStringLiteral("x.journal"));
+        QFile::remove(journalFolder(room) + QStringLiteral("y.journal"));
     }
 
     QString said;
