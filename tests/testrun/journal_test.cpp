@@ -164,6 +164,30 @@ TEST(TestJournal, HeaderAndEventsReadBackAsWritten) {
     EXPECT_EQ(j.wholeBytes, bytes.size());
 }
 
+// A journal written by another hand (Python's zlib for the checksums, the
+// fuzzing seed): the format is the one documented, CRC-32 the usual one.
+TEST(TestJournal, AJournalWrittenElsewhereReadsWhole) {
+    EXPECT_EQ(TestJournal::crc32("123456789"), 0xCBF43926u);
+    const TestJournal::ReadResult r =
+        TestJournal::read(QStringLiteral(VERIFEX_TESTS "/../fuzz/seeds/journal/ended.journal"));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_TRUE(r.damage.isEmpty()) << r.damage.toStdString();
+    const TestJournal::Journal& j = *r.journal;
+    EXPECT_EQ(j.header.questions.value(2).text, "Quanti colli?\tSette");
+    EXPECT_EQ(j.header.questions.value(2).answers[1], "Otto\nnove");
+    EXPECT_EQ(j.answered(), 3);
+    EXPECT_TRUE(j.ended());
+    auto s = std::make_unique<SharedState>();
+    TestJournal::applyTo(j, *s);
+    // Weights on, penalties on: 2 for the first, half of 3 after a hint for
+    // the partial open answer; 1 of the hint gone: 2 + (1.5 - 1) = 2.5.
+    EXPECT_EQ(s->CorrectCount, 2);
+    EXPECT_DOUBLE_EQ(s->Score.toDouble(), 2.5);
+    EXPECT_EQ(s->GivenAnswer[3], 0);
+    EXPECT_EQ(s->CorrectAnswer[2].toDouble(), 1);
+    EXPECT_EQ(s->Grade.toText(), "4.2");
+}
+
 // Every kind of damage gives a message, never a crash; the events before a
 // damaged line count, a last line cut short is left out quietly.
 TEST(TestJournal, DamagedJournalsAreToldAndKeepWhatPrecedesTheDamage) {
