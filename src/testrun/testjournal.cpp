@@ -485,7 +485,9 @@ TestJournal::Header TestJournal::headerOf(const SharedState& s, const QString& s
     h.maxTestMinutes = s.MaxTestMinutes;
     h.maxQuestionSeconds = s.MaxQuestionSeconds;
     h.maxScore = s.MaxScore;
-    h.started = QDateTime::currentDateTime();
+    // With its offset from UTC, so PCs sharing a folder read the same moment.
+    const QDateTime now = QDateTime::currentDateTime();
+    h.started = now.toOffsetFromUtc(now.offsetFromUtc());
     const int n = std::clamp(int(s.QuestionCount), 0, SharedState::kMaxQuestions);
     for (int i = 1; i <= n; ++i) {
         Question q;

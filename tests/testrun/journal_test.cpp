@@ -567,6 +567,38 @@ TEST(Journal, AJournalThatCannotBeWrittenIsToldOnceAndTheTestGoesOn) {
     EXPECT_EQ(record.at(2), " 2 ");
 }
 
+// A record that cannot be written leaves the answers in the journal, to be
+// recorded once the file can be written.
+TEST(Journal, ARecordThatCannotBeWrittenKeepsTheJournal) {
+    Classroom room;
+    room.options({kWriteResults});
+    room.bank({kChoice, kChoice});
+    QDir().mkpath(room.home.path("TEST/STORIA.RST")); // a folder in its place
+    room.student(QStringLiteral("Verdi"));
+    Student student(room);
+    student.then(act::choose(2)).then(act::choose(1));
+    student.sit();
+    const QStringList left = journals(room);
+    ASSERT_EQ(left.size(), 1);
+    const QString path = journalFolder(room) + left.first();
+    const QStringList said = room.ui().messages();
+    EXPECT_TRUE(said.join(u'|').contains(path)) << said.join(u'|').toStdString();
+    EXPECT_FALSE(JournalWriter::inUse(path));
+
+    QDir().rmdir(room.home.path("TEST/STORIA.RST"));
+    QString out;
+    QTextStream o(&out);
+    EXPECT_EQ(JournalCommand::record(path, room.home.home(), o, o), JournalCommand::kOk);
+    o.flush();
+    EXPECT_TRUE(journals(room).isEmpty());
+    const QStringList lines =
+        QString::fromUtf8(room.home.read("TEST/STORIA.RST")).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 4 + 6 + 10) << out.toStdString();
+    EXPECT_EQ(lines.at(4), "Verdi");
+    EXPECT_EQ(lines.at(6), " 1 ");
+    EXPECT_EQ(lines.at(4 + 6 + 5 + 3), " 1 ");
+}
+
 TEST(Journal, WithoutResultsToFileNoJournalIsWritten) {
     Classroom room;
     room.options({});

@@ -66,7 +66,8 @@ private:
     double score(int q);
     void navigate();
     void finish();
-    void recordResult();
+    // False when the record could not be written.
+    bool recordResult();
 
     // The journal: every answer on disk before the next question shows.
     void startJournal();
@@ -406,9 +407,11 @@ void TestRun::finish() {
     Allievo* allievo = m_app.forms().allievo();
     m_s.Grade = Grading::grade(m_s.Score, m_s.MaxScore);
     allievo->showResult(Grading::resultLine(m_s.CorrectCount, m_s.QuestionCount, m_s.Grade));
-    if (m_s.WriteResults == 1)
-        recordResult();
-    endJournal();
+    const bool recorded = m_s.WriteResults != 1 || recordResult();
+    if (recorded)
+        endJournal();
+    else
+        m_journal.close(); // the answers stay on disk, to be recorded later
 
     m_app.ui().beep();
     m_form.hide();
@@ -424,7 +427,7 @@ void TestRun::finish() {
     main->resultsButton()->setEnabled(true);
 }
 
-void TestRun::recordResult() {
+bool TestRun::recordResult() {
     // The record, the workbook's heading and its file name all take the name
     // typed in the student window: a record read from a results file since
     // then may have left another name in the state.
@@ -435,13 +438,20 @@ void TestRun::recordResult() {
     const bool written = ResultsFile::appendRecord(m_app.results(), m_s, &notice, &why);
     if (!notice.isEmpty())
         m_app.ui().message(notice, QString(), Ui::Icon::Information);
-    if (!written)
+    if (!written) {
+        const bool kept = m_journal.isOpen() && !m_journal.failed();
         m_app.ui().message(
             QStringLiteral("Impossibile scrivere il risultato di %1 nel file %2.\n%3"
                            "Annotare il risultato mostrato nella finestra dell'allievo.")
-                .arg(m_s.StudentName, ResultsFile::path(m_s),
-                     why.isEmpty() ? QString() : why + u'\n'),
+                    .arg(m_s.StudentName, ResultsFile::path(m_s),
+                         why.isEmpty() ? QString() : why + u'\n') +
+                (kept ? QStringLiteral("\nLe risposte restano nel giornale %1: quando il file "
+                                       "si potrà scrivere, registrarle con verifex "
+                                       "--record-journal.")
+                            .arg(m_journal.path())
+                      : QString()),
             QString(), Ui::Icon::Critical);
+    }
     Risultati::refreshAfterTest(m_app);
     m_app.forms().risultati()->Carica_Excel();
     QString error;
@@ -453,6 +463,7 @@ void TestRun::recordResult() {
                                               "annotare il risultato mostrato nella finestra "
                                               "dell'allievo.")),
             QString(), Ui::Icon::Warning);
+    return written;
 }
 
 void TestRun::startJournal() {
