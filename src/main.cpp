@@ -9,6 +9,8 @@
 #include "bank/bankcheck.h"
 #include "core/programfolder.h"
 #include "core/randomsource.h"
+#include "questions/exportbankcommand.h"
+#include "questions/importcommand.h"
 #include "review/classreportcommand.h"
 #include "review/exportresultscommand.h"
 #include "sheet/ui/sheetcommandline.h"
@@ -105,6 +107,8 @@ int main(int argc, char* argv[]) {
     parser.addOptions(PrintResultsCommand::options());
     ExportResultsCommand::addOptions(parser);
     JournalCommand::addOptions(parser);
+    ImportCommand::addOptions(parser);
+    ExportBankCommand::addOptions(parser);
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
 
@@ -131,6 +135,10 @@ int main(int argc, char* argv[]) {
         return ExportResultsCommand::run(parser, parametersHome, argc, argv);
     if (const auto status = JournalCommand::runIfAsked(parser, parametersHome, argc, argv))
         return *status;
+    if (ImportCommand::requested(parser))
+        return ImportCommand::run(parser, parametersHome, argc, argv);
+    if (ExportBankCommand::requested(parser))
+        return ExportBankCommand::run(parser, parametersHome, argc, argv);
 
     if (parser.isSet(o.dumpResults)) {
         QCoreApplication core(argc, argv);
