@@ -84,7 +84,7 @@ QuestionImport AikenFormat::read(const QString& text) const {
                 skip(why);
                 continue;
             }
-            result.questions << e;
+            result.questions.append(std::move(e));
             q = Pending{};
             continue;
         }

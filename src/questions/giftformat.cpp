@@ -176,7 +176,7 @@ public:
         }
         if (!warning.isEmpty())
             result.warnings.append({b.line, warning});
-        result.questions << e;
+        result.questions.append(std::move(e));
     }
 
     void category(QStringView path) { m_category = questionrules::lastCategory(path); }

@@ -164,7 +164,7 @@ public:
         }
         for (const QString& w : warnings)
             result.warnings.append({line, w});
-        result.questions << e;
+        result.questions.append(std::move(e));
     }
 
 private:

@@ -40,7 +40,10 @@ public:
     // text is refused with the reason in error.
     static QuestionImport readFile(const QString& path, const QuestionFormat* format = nullptr);
 
-    // Room for a bank of 500 questions with a picture of the largest size
-    // each is allowed, many times over; larger is no question file.
-    static constexpr qint64 kMaxFileBytes = qint64(128) << 20;
+    // Room for 500 questions and several pictures of the largest size
+    // taken, and for a file with one picture of 50 MB, so that it is told
+    // apart and the questions around it are kept. Reading a file takes about
+    // eight times its size in memory at its peak (its text, decoded, and the
+    // XML reader's own copy of its longest text), so at most 640 MB.
+    static constexpr qint64 kMaxFileBytes = qint64(80) << 20;
 };
