@@ -14,7 +14,9 @@ namespace {
 constexpr char16_t kEscape = 0xE000;
 const QString kEscapable = QStringLiteral("~=#{}:\\n");
 
-bool isPlaceholder(QChar c) { return c.unicode() > kEscape && c.unicode() <= kEscape + 16; }
+bool isPlaceholder(QChar c) {
+    return c.unicode() > kEscape && c.unicode() <= kEscape + kEscapable.size();
+}
 
 QString protect(QStringView raw) {
     QString out;

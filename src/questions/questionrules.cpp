@@ -34,6 +34,8 @@ QString holdProblem(const BankRow& row) {
     const QString text = row.question.trimmed();
     if (text.isEmpty())
         return QStringLiteral("la domanda non ha testo");
+    if (text.compare(QLatin1String("FINE"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("il testo «%1» nel test segna la fine delle domande").arg(text);
     if (text.startsWith(u'*'))
         return QStringLiteral("il testo comincia con «*», che nel test segna una riga di commento");
     if (row.isOpen()) {

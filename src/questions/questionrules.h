@@ -30,8 +30,8 @@ struct Choice {
 QString pickRight(const QList<Choice>& choices, int* right, bool* weighted);
 
 // Why a bank cannot hold the row, or empty: no text, a text the loader
-// takes for a comment, fewer than two or more than five answers, a blank
-// answer, an open question without its expected answer.
+// takes for a comment or for the end of the bank ("FINE"), fewer than two or more than five
+// answers, a blank answer, an open question without its expected answer.
 QString holdProblem(const BankRow& row);
 
 constexpr QChar kZeroWidthSpace = QChar(0x200B);

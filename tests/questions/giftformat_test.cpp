@@ -113,6 +113,7 @@ TEST(GiftFormat, SkipsWhatABankCannotHoldWithLineAndReason) {
         {"Una {=a ~b}\nDue {=c ~d}", "più di un elenco"},
         {"Una sola {~a =b ~}", "vuota"},
         {"Numero {#tre}", "non è un numero"},
+        {"Fine {=a ~b}", "fine delle domande"},
         {"::titolo non chiuso {=a ~b}", "titolo"},
         {"Peso strano {~%abc%a =b}", "percentuale"},
     };
