@@ -323,9 +323,7 @@ private:
         row.correct = QString::number(right + 1);
         row.hint = !general.isEmpty() ? general : choices[right].feedback;
         if (weighted)
-            *warning = QStringLiteral("le risposte hanno pesi parziali: vale solo quella di peso "
-                                      "più alto, «%1»")
-                           .arg(choices[right].text.left(60));
+            *warning = questionrules::weightedWarning(row.question, choices[right].text);
         return true;
     }
 

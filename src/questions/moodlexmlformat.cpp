@@ -141,7 +141,11 @@ public:
         const QString type = n.attribute(QLatin1String("type"));
         if (type == QLatin1String("category")) {
             const Node* c = n.child(QLatin1String("category"));
-            m_category = questionrules::lastCategory(c ? c->innerText() : QString());
+            // Older files hold the path right in <category>, without <text>.
+            const QString path = !c                                ? QString()
+                                 : c->child(QLatin1String("text")) ? c->innerText()
+                                                                   : c->text;
+            m_category = questionrules::lastCategory(path);
             return;
         }
         QuestionEntry e;
@@ -236,9 +240,7 @@ private:
             row.correct = QString::number(right + 1);
             row.hint = !general.isEmpty() ? general : choices[right].feedback;
             if (weighted)
-                warnings << QStringLiteral("le risposte hanno pesi parziali: vale solo quella di "
-                                           "peso più alto, «%1»")
-                                .arg(choices[right].text.left(60));
+                warnings << questionrules::weightedWarning(row.question, choices[right].text);
             return QString();
         }
         // Short answer and numerical: the first answer taken in full, else the best one.

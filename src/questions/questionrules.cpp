@@ -30,6 +30,13 @@ QString pickRight(const QList<Choice>& choices, int* right, bool* weighted) {
     return QString();
 }
 
+QString weightedWarning(const QString& question, const QString& right) {
+    const QString q = question.simplified();
+    return QStringLiteral("la domanda «%1» ha risposte con pesi parziali: vale solo quella di "
+                          "peso più alto, «%2»")
+        .arg(q.size() > 60 ? q.left(57) + QStringLiteral("...") : q, right.left(60));
+}
+
 QString holdProblem(const BankRow& row) {
     const QString text = row.question.trimmed();
     if (text.isEmpty())

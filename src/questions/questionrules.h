@@ -29,6 +29,9 @@ struct Choice {
 // fractions were more than right and wrong, so the question changes.
 QString pickRight(const QList<Choice>& choices, int* right, bool* weighted);
 
+// The warning for a question whose answers had shares of the marks.
+QString weightedWarning(const QString& question, const QString& right);
+
 // Why a bank cannot hold the row, or empty: no text, a text the loader
 // takes for a comment or for the end of the bank ("FINE"), fewer than two or more than five
 // answers, a blank answer, an open question without its expected answer.

@@ -66,7 +66,9 @@ TEST(GiftFormat, WeightsGiveTheHighestAndAWarning) {
     EXPECT_EQ(r.questions[0].row, choice("Q", {"mezza", "intera", "errata"}, 2));
     ASSERT_EQ(r.warnings.size(), 1);
     EXPECT_EQ(r.warnings[0].line, 1);
-    EXPECT_TRUE(r.warnings[0].text.contains("intera"));
+    EXPECT_EQ(r.warnings[0].text,
+              QString::fromUtf8("la domanda «Q» ha risposte con pesi parziali: vale "
+                                "solo quella di peso più alto, «intera»"));
 
     const QuestionImport t = gift("Pi greco? {#3.14:0.01}\n\nIntervallo {#1..3}");
     EXPECT_EQ(rowsOf(t), (QList<BankRow>{open("Pi greco?", "3.14"), open("Intervallo", "2")}));

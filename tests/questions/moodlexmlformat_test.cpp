@@ -191,3 +191,12 @@ TEST(MoodleXmlFormat, WritesWhatItReadsBack) {
     EXPECT_TRUE(back.skipped.isEmpty()) << back.skipped.value(0).toText().toStdString();
     EXPECT_EQ(rowsOf(back), rows);
 }
+
+TEST(MoodleXmlFormat, ReadsTheCategoryOfOlderFiles) {
+    const QuestionImport r =
+        xml(QStringLiteral(
+                "<question type=\"category\"><category>$course$/Vecchia</category></question>\n") +
+            multichoice("Dove?"));
+    EXPECT_EQ(rowsOf(r),
+              QList<BankRow>{choice("Dove?", {"Milano", "Roma"}, 2, "Esatto", "Vecchia")});
+}
