@@ -284,14 +284,17 @@ private:
         const QList<Answer> answers = answersOf(list, why);
         if (answers.isEmpty())
             return false;
+        // A "~" makes a multiple choice, whatever the answers say; without
+        // one, "->" pairs make a matching question.
         bool choice = false;
+        bool pairs = false;
         for (const Answer& a : answers) {
-            if (a.mark == u'~')
-                choice = true;
-            if (a.mark == u'=' && a.text.contains(QLatin1String("->"))) {
-                *why = QStringLiteral("domanda di corrispondenza, che il test non può contenere");
-                return false;
-            }
+            choice = choice || a.mark == u'~';
+            pairs = pairs || a.text.contains(QLatin1String("->"));
+        }
+        if (!choice && pairs) {
+            *why = QStringLiteral("domanda di corrispondenza, che il test non può contenere");
+            return false;
         }
         QList<Choice> choices;
         for (const Answer& a : answers)
@@ -505,8 +508,16 @@ QuestionExport GiftFormat::write(const QList<QuestionEntry>& rows, const QString
         if (r.isOpen()) {
             lines << u'=' + escaped(r.correct);
         } else {
-            for (int i = 0; i < r.answers.size(); ++i)
-                lines << (i + 1 == right ? u'=' : u'~') + escaped(r.answers[i]);
+            for (int i = 0; i < r.answers.size(); ++i) {
+                // An answer that starts with "%" gets its weight written, or
+                // its start would read as one.
+                const QString answer = escaped(r.answers[i]);
+                const bool percent = answer.trimmed().startsWith(u'%');
+                lines << (i + 1 == right
+                              ? (percent ? QStringLiteral("=%100%") : QStringLiteral("="))
+                              : (percent ? QStringLiteral("~%0%") : QStringLiteral("~"))) +
+                             answer;
+            }
         }
         if (!r.hint.isEmpty())
             lines << QStringLiteral("####") + escaped(r.hint);

@@ -149,12 +149,13 @@ TEST(GiftFormat, WritesWhatItReadsBack) {
         open("Capitale?", "Roma", {}, "Storia"),
         choice("Due\nrighe", {"Vero", "Falso"}, 1, {}, "Geografia//Europa"),
         choice("Senza categoria", {"1", "2", "3", "4", "5"}, 5),
+        choice("Sconti e frecce", {"%50% di sconto", "a -> b", "%10%"}, 1),
     };
     QList<QuestionEntry> entries;
     for (const BankRow& r : rows)
         entries.append({int(entries.size()) + 3, r, {}, {}});
     const QuestionExport out = GiftFormat().write(entries, QString());
-    EXPECT_EQ(out.written, 4);
+    EXPECT_EQ(out.written, 5);
     EXPECT_TRUE(out.skipped.isEmpty());
     const QuestionImport back = GiftFormat().read(QString::fromUtf8(out.bytes));
     EXPECT_TRUE(back.skipped.isEmpty()) << back.skipped.value(0).text.toStdString();
