@@ -65,7 +65,9 @@ QuestionImport QuestionFormat::readFile(const QString& path, const QuestionForma
                            .arg(kMaxFileBytes >> 20);
         return result;
     }
-    const QByteArray bytes = f.read(kMaxFileBytes + 1);
+    // Read as large as the file is: read(kMaxFileBytes) would set aside and
+    // clear that much memory for every file, however small.
+    const QByteArray bytes = f.read(f.size() + 1);
     if (f.error() != QFileDevice::NoError || bytes.size() > kMaxFileBytes) {
         result.error = QStringLiteral("impossibile leggere %1: %2").arg(path, f.errorString());
         return result;
