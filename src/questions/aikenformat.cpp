@@ -131,6 +131,11 @@ QuestionExport AikenFormat::write(const QList<QuestionEntry>& rows, const QStrin
             out.skipped.append({e.line, why});
             continue;
         }
+        if (keyLine().match(oneLine(r.question)).hasMatch()) {
+            out.skipped.append({e.line, QStringLiteral("il testo comincia con «ANSWER:», che in "
+                                                       "Aiken chiude la domanda")});
+            continue;
+        }
         QStringList lost;
         if (!r.hint.trimmed().isEmpty())
             lost << QStringLiteral("il suggerimento");

@@ -56,10 +56,11 @@ TEST(AikenFormat, WritesOnlyMultipleChoice) {
         {3, choice("Capitale?", {"Milano", "Roma"}, 2, "Sul Tevere", "Geografia"), {}, {}},
         {4, open("Scrivi la capitale", "Roma"), {}, {}},
         {5, choice("Quanto fa 2+2?", {"3", "4", "5"}, 2), {}, {}},
+        {6, choice("ANSWER: A è giusta?", {"sì", "no"}, 1), {}, {}},
     };
     const QuestionExport out = AikenFormat().write(entries, QString());
     EXPECT_EQ(out.written, 2);
-    EXPECT_EQ(linesOf(out.skipped), QList<int>{4});
+    EXPECT_EQ(linesOf(out.skipped), (QList<int>{4, 6}));
     EXPECT_EQ(linesOf(out.warnings), QList<int>{3});
     EXPECT_EQ(out.bytes, QByteArray("Capitale?\r\nA. Milano\r\nB. Roma\r\nANSWER: B\r\n\r\n"
                                     "Quanto fa 2+2?\r\nA. 3\r\nB. 4\r\nC. 5\r\nANSWER: B\r\n\r\n"));
