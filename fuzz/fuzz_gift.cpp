@@ -1,28 +1,7 @@
 // The gift reader on any bytes: no crash, every question taken is one a
 // bank holds, and what the writer makes of them reads back the same.
-#include "fuzzfiles.h"
-#include "questions/bankrows.h"
-#include "questions/questionformat.h"
-#include "questions/questionrules.h"
+#include "fuzzquestions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString path = fuzzfiles::put(QStringLiteral("domande.gift"), data, size);
-    const QuestionFormat* format = QuestionFormat::named(QStringLiteral("gift"));
-    const QuestionImport result = QuestionFormat::readFile(path, size % 7 ? format : nullptr);
-    QList<BankRow> rows;
-    QList<QuestionEntry> entries;
-    for (const QuestionEntry& e : result.questions) {
-        if (!questionrules::holdProblem(e.row).isEmpty() || e.line < 1)
-            __builtin_trap();
-        rows << e.row;
-        entries << QuestionEntry{e.line, e.row, {}, {}};
-    }
-    bankrows::bytes(QStringLiteral("prova"), rows);
-    if (size % 7) {
-        const QuestionExport out = format->write(entries, QString());
-        const QuestionImport back = format->read(QString::fromUtf8(out.bytes));
-        if (back.questions.size() != out.written)
-            __builtin_trap();
-    }
-    return 0;
+    return fuzzQuestions(QStringLiteral("gift"), data, size);
 }

@@ -119,12 +119,10 @@ QuestionExport AikenFormat::write(const QList<QuestionEntry>& rows, const QStrin
                                                        "scelta multipla")});
             continue;
         }
-        bool ok = false;
-        const int right = r.correct.trimmed().toInt(&ok);
-        if (!ok || right < 1 || right > r.answers.size()) {
-            out.skipped.append(
-                {e.line, QStringLiteral("RSP GIUSTA «%1» non indica nessuna delle risposte")
-                             .arg(r.correct)});
+        QString why;
+        const int right = questionrules::rightAnswerNumber(r, &why);
+        if (right == 0) {
+            out.skipped.append({e.line, why});
             continue;
         }
         if (const QString why = questionrules::holdProblem(r); !why.isEmpty()) {

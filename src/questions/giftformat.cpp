@@ -472,12 +472,10 @@ QuestionExport GiftFormat::write(const QList<QuestionEntry>& rows, const QString
         const BankRow& r = e.row;
         int right = 0;
         if (!r.isOpen()) {
-            bool ok = false;
-            right = r.correct.trimmed().toInt(&ok);
-            if (!ok || right < 1 || right > r.answers.size()) {
-                out.skipped.append({e.line, QStringLiteral("RSP GIUSTA «%1» non indica nessuna "
-                                                           "delle risposte")
-                                                .arg(r.correct)});
+            QString why;
+            right = questionrules::rightAnswerNumber(r, &why);
+            if (right == 0) {
+                out.skipped.append({e.line, why});
                 continue;
             }
         } else if (r.correct.trimmed().isEmpty()) {

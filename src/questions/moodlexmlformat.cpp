@@ -395,12 +395,10 @@ QuestionExport MoodleXmlFormat::write(const QList<QuestionEntry>& rows,
         const BankRow& r = e.row;
         int right = 0;
         if (!r.isOpen()) {
-            bool ok = false;
-            right = r.correct.trimmed().toInt(&ok);
-            if (!ok || right < 1 || right > r.answers.size()) {
-                out.skipped.append({e.line, QStringLiteral("RSP GIUSTA «%1» non indica nessuna "
-                                                           "delle risposte")
-                                                .arg(r.correct)});
+            QString why;
+            right = questionrules::rightAnswerNumber(r, &why);
+            if (right == 0) {
+                out.skipped.append({e.line, why});
                 continue;
             }
         }

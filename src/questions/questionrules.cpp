@@ -37,6 +37,15 @@ QString weightedWarning(const QString& question, const QString& right) {
         .arg(q.size() > 60 ? q.left(57) + QStringLiteral("...") : q, right.left(60));
 }
 
+int rightAnswerNumber(const BankRow& row, QString* why) {
+    bool ok = false;
+    const int right = row.correct.trimmed().toInt(&ok);
+    if (ok && right >= 1 && right <= row.answers.size())
+        return right;
+    *why = QStringLiteral("RSP GIUSTA «%1» non indica nessuna delle risposte").arg(row.correct);
+    return 0;
+}
+
 QString holdProblem(const BankRow& row) {
     const QString text = row.question.trimmed();
     if (text.isEmpty())

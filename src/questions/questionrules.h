@@ -37,6 +37,10 @@ QString weightedWarning(const QString& question, const QString& right);
 // answers, a blank answer, an open question without its expected answer.
 QString holdProblem(const BankRow& row);
 
+// The number (from 1) of a multiple choice's right answer as RSP GIUSTA
+// gives it, or 0 with the reason in *why when it names none of the answers.
+int rightAnswerNumber(const BankRow& row, QString* why);
+
 constexpr QChar kZeroWidthSpace = QChar(0x200B);
 
 // The row as a bank cell keeps it: at most kMaxLineBreaks line breaks a
