@@ -591,6 +591,8 @@ TEST(RunTest, TheUnlockPromptAsksUntilTheWordInAnyCase) {
         prompts += c.kind == "input" && c.text == kPrompt && c.hidden;
     EXPECT_EQ(prompts, 4); // each one hiding what the teacher types
     EXPECT_TRUE(room.ui().inputs.empty());
+    // Only the word typed wrong is told so.
+    EXPECT_EQ(room.ui().messages().count(QStringLiteral("Parola di sblocco errata")), 1);
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->resultsButton()->isEnabled());
     EXPECT_FALSE(room.form()->isVisible());

@@ -400,6 +400,11 @@ void TestRun::finish() {
             m_app.ui().inputBox(prompt, QString(), QString(), Ui::Echo::Password);
         if (word && !word->isEmpty() && m_app.secrets().checkUnlockWord(*word))
             break;
+        // A word typed wrong is said so; a prompt closed or left empty just
+        // comes back.
+        if (word && !word->isEmpty())
+            m_app.ui().message(QStringLiteral("Parola di sblocco errata"), QString(),
+                               Ui::Icon::Warning);
     }
     // The teacher is here now.
     tellJournalProblem();
