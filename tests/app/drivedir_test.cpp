@@ -38,8 +38,10 @@ QTreeWidgetItem* findItem(QTreeWidget* tree, const QString& path) {
 TEST(DriveDir, OpeningAFolderChoosesItAndOkSetsTestDir) {
     KeepCurrentFolder keep;
     TestHome t;
-    QDir().mkpath(t.path("dati/banche"));
-    QDir::setCurrent(t.path("dati"));
+    QDir().mkpath(t.path("banche"));
+    // It opens in the program folder, whatever the working folder.
+    QDir::setCurrent(QDir::tempPath());
+    const QString home = QDir::cleanPath(t.home());
     App& app = t.app();
     app.state().TestDir = "/prima/";
 
@@ -49,11 +51,11 @@ TEST(DriveDir, OpeningAFolderChoosesItAndOkSetsTestDir) {
         ASSERT_TRUE(d);
         EXPECT_EQ(d->windowTitle(), "Determinazione Drive e Directory x GESTIONE TESTS SCOLASTICI");
         auto* label2 = child<QLabel>(d, "Label2");
-        EXPECT_EQ(label2->text(), QDir::currentPath());
+        EXPECT_EQ(label2->text(), home);
         EXPECT_EQ(child<QComboBox>(d, "Drive1")->itemText(0), "/");
 
         auto* tree = child<QTreeWidget>(d, "Dir1");
-        QTreeWidgetItem* item = findItem(tree, QDir::currentPath() + "/banche");
+        QTreeWidgetItem* item = findItem(tree, home + "/banche");
         ASSERT_TRUE(item);
         // A single click only selects.
         const QRect r = tree->visualItemRect(item);
@@ -62,34 +64,34 @@ TEST(DriveDir, OpeningAFolderChoosesItAndOkSetsTestDir) {
         // Enter opens it.
         tree->setCurrentItem(item);
         QTest::keyClick(tree, Qt::Key_Return);
-        EXPECT_EQ(app.state().ChosenDir.toText(), QDir::currentPath() + "/banche");
-        EXPECT_EQ(label2->text(), QDir::currentPath() + "/banche");
+        EXPECT_EQ(app.state().ChosenDir.toText(), home + "/banche");
+        EXPECT_EQ(label2->text(), home + "/banche");
         child<QPushButton>(d, "Command1")->click();
     });
     chosen = DriveDir::choose(app);
     EXPECT_TRUE(chosen);
-    EXPECT_EQ(app.state().TestDir, QDir::currentPath() + "/banche/");
+    EXPECT_EQ(app.state().TestDir, home + "/banche/");
 
     // The next showing keeps the folder; closing it by its close box changes nothing.
     whenModal([&](QWidget* w) {
         auto* d = qobject_cast<DriveDir*>(w);
         ASSERT_TRUE(d);
-        EXPECT_EQ(d->currentFolder(), QDir::currentPath() + "/banche");
-        d->openFolder(QDir::currentPath());
+        EXPECT_EQ(d->currentFolder(), home + "/banche");
+        d->openFolder(home);
         d->close();
     });
     EXPECT_FALSE(DriveDir::choose(app));
-    EXPECT_EQ(app.state().TestDir, QDir::currentPath() + "/banche/");
+    EXPECT_EQ(app.state().TestDir, home + "/banche/");
 }
 
 TEST(DriveDir, OkWithNothingOpenedTakesTheFolderOnShow) {
     KeepCurrentFolder keep;
     TestHome t;
-    QDir::setCurrent(t.home());
+    QDir::setCurrent(QDir::tempPath());
     App& app = t.app();
     whenModal([](QWidget* w) { child<QPushButton>(w, "Command1")->click(); });
     EXPECT_TRUE(DriveDir::choose(app));
-    EXPECT_EQ(app.state().TestDir, QDir::currentPath() + "/");
+    EXPECT_EQ(app.state().TestDir, t.home());
 }
 
 TEST(DriveDir, EscLeavesItLikeTheCloseBox) {
@@ -129,13 +131,14 @@ TEST(DriveDir, NothingOpenedBelongsToEachOpening) {
     EXPECT_FALSE(DriveDir::choose(app));
     EXPECT_EQ(app.state().TestDir, "/prima/");
 
-    // A new chooser shows x as chosen: "&O K" takes x, not the y of before.
+    // A new chooser shows the program folder as chosen: "&O K" takes it,
+    // not the y of before.
     QString shown;
     whenModal([&](QWidget* w) {
         shown = child<QLabel>(w, "Label2")->text();
         child<QPushButton>(w, "Command1")->click();
     });
     EXPECT_TRUE(DriveDir::choose(app));
-    EXPECT_EQ(shown, QDir::currentPath());
-    EXPECT_EQ(app.state().TestDir, QDir::currentPath() + "/");
+    EXPECT_EQ(shown, QDir::cleanPath(t.home()));
+    EXPECT_EQ(app.state().TestDir, t.home());
 }

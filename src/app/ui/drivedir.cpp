@@ -89,7 +89,9 @@ DriveDir::DriveDir(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
 
     const QStringList roots = volumeRoots();
     m_drive1->addItems(roots);
-    const QString start = QDir::currentPath();
+    // The program folder, not the process's working folder: on a shared PC
+    // that may be another user's.
+    const QString start = QDir::cleanPath(m_app.home());
     m_drive1->setCurrentIndex(std::max<qsizetype>(0, roots.indexOf(volumeOf(start, roots))));
     connect(m_drive1, &QComboBox::currentIndexChanged, this, &DriveDir::drive1Change);
     m_root = m_drive1->currentText();
