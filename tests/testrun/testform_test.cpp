@@ -275,8 +275,19 @@ TEST(TestForm, TheVerdictAndThePointsAreShownWhole) {
     TestForm* f = room.form();
     for (const char* verdict : {"BRAVO!", "ERRORE!"})
         EXPECT_LE(QFontMetricsF(f->label14()->font()).horizontalAdvance(verdict),
-                  f->label14()->contentsRect().width())
+                  f->label14()->contentsRect().width() - 2 * TestForm::kVerdictMargin)
             << verdict;
+    // Each verdict's colours read: black on the red of "ERRORE!" was 3.2 to 1.
+    for (const QColor& colour : {QColor(0, 0xC0, 0), QColor(0xC0, 0, 0)}) {
+        f->setVerdictColour(colour);
+        const QPalette p = f->label14()->palette();
+        EXPECT_EQ(p.color(QPalette::Window), colour);
+        EXPECT_GE(TestForm::contrastRatio(p.color(QPalette::Window), p.color(QPalette::WindowText)),
+                  4.5)
+            << colour.name().toStdString();
+    }
+    EXPECT_NEAR(TestForm::contrastRatio(Qt::black, Qt::white), 21, 1e-9);
+    EXPECT_NEAR(TestForm::contrastRatio(QColor(0xC0, 0, 0), Qt::black), 3.2, 0.1);
     for (const char* points : {"1", "10", "1.5", "-0.5", "-1"}) {
         f->text5()->setText(points);
         EXPECT_LE(QFontMetricsF(f->text5()->font()).horizontalAdvance(points), f->text5()->width())

@@ -215,8 +215,10 @@ TestForm::TestForm(App& app)
     m_label14 = makeLabel(this, "Label14", QString(), 1680, 6360, 1095, 495);
     m_label14->setFrameShape(QFrame::Box);
     m_label14->setAlignment(Qt::AlignCenter);
+    // The verdict keeps clear of the box's edges.
+    m_label14->setMargin(kVerdictMargin);
     m_label14->setFont(fitting(layout::font(12, true), QStringLiteral("ERRORE!"),
-                               m_label14->contentsRect().width()));
+                               m_label14->contentsRect().width() - 2 * kVerdictMargin));
     m_label14->setAutoFillBackground(true);
     m_label6 = makeLabel(this, "Label6", QString(), 2880, 6360, 255, 495);
     m_label6->setFrameShape(QFrame::Box);
@@ -363,7 +365,25 @@ void TestForm::resetTestTime() {
 void TestForm::setVerdictColour(const QColor& colour) {
     QPalette pal = m_label14->palette();
     pal.setColor(QPalette::Window, colour);
+    // Black or white, whichever reads better on the colour: black on the
+    // red of "ERRORE!" is too dark to read from the back of a classroom.
+    const double onBlack = contrastRatio(colour, Qt::black);
+    const double onWhite = contrastRatio(colour, Qt::white);
+    pal.setColor(QPalette::WindowText, onBlack >= onWhite ? QColor(Qt::black) : QColor(Qt::white));
     m_label14->setPalette(pal);
+}
+
+double TestForm::contrastRatio(const QColor& a, const QColor& b) {
+    // Relative luminance and contrast as the accessibility guidelines define them.
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
 void TestForm::resetVerdictColour() {

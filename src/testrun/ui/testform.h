@@ -88,6 +88,9 @@ public:
 
     // Background of the verdict: a colour, or back to the button face.
     void setVerdictColour(const QColor& colour);
+    // The contrast of two colours, 1 to 21: text wants at least 4.5.
+    static double contrastRatio(const QColor& a, const QColor& b);
+    static constexpr int kVerdictMargin = 3; // pixels between the verdict and its box
     void resetVerdictColour();
 
 signals:
