@@ -75,7 +75,8 @@ std::optional<int> runSetting(const QCommandLineParser& parser, const QString& h
         return 2;
     }
     QTextStream(stdout) << (*on ? "Pulsante EXCEL mostrato" : "Pulsante EXCEL nascosto")
-                        << " (impostazione salvata in " << path << ")." << Qt::endl;
+                        << " (impostazione salvata in " << path
+                        << "; vale dal prossimo avvio del programma)." << Qt::endl;
     return 0;
 }
 
