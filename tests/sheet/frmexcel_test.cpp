@@ -18,11 +18,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -78,6 +80,12 @@ TEST(FrmExcel, OpensWithItsCaptionSizeAndMenus) {
     EXPECT_EQ(e.f->objectName(), QStringLiteral("frm_excel"));
     EXPECT_EQ(e.f->windowTitle(), QStringLiteral("ZorbExcel"));
     EXPECT_EQ(e.f->size(), QSize(670, 437));
+    // No description places it: it opens in the middle of the screen, not
+    // against a corner.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QPoint off = e.f->frameGeometry().center() - screen->availableGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
+    }
     EXPECT_EQ(e.ss().objectName(), QStringLiteral("ss"));
     const struct {
         const char* name;

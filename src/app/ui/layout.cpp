@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace layout {
 
@@ -41,6 +43,19 @@ QLabel* colouredLabel(QWidget* parent, const QString& name, const QString& text,
 
 void place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(rect(left, top, width, height));
+}
+
+void centreOnScreen(QWidget* window) {
+    const QWidget* active = QApplication::activeWindow();
+    const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    QRect r(QPoint(), window->size());
+    r.moveCenter(room.center());
+    // A window larger than the screen keeps its top left corner on it.
+    r.moveTopLeft(QPoint(std::max(r.left(), room.left()), std::max(r.top(), room.top())));
+    window->move(r.topLeft());
 }
 
 } // namespace layout

@@ -26,4 +26,9 @@ QLabel* colouredLabel(QWidget* parent, const QString& name, const QString& text,
 // Places w at left,top with the given size, all in twips.
 void place(QWidget* w, int left, int top, int width, int height);
 
+// Moves a window whose place no description gives to the middle of the
+// screen the program is working on (that of the active window), within its
+// free area.
+void centreOnScreen(QWidget* window);
+
 } // namespace layout

@@ -44,6 +44,7 @@ FrmExcel::FrmExcel(App& app) : QMainWindow(nullptr), m_app(app) {
     buildMenus();
     buildBars();
     resize(layout::px(10050), layout::px(6555));
+    layout::centreOnScreen(this);
 }
 
 FrmExcel::~FrmExcel() = default;

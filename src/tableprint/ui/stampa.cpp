@@ -68,6 +68,7 @@ Stampa::Stampa(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("STAMPA RISULTATI TEST"));
     resize(layout::px(10830 - 120), layout::px(7680 - 435));
+    layout::centreOnScreen(this);
 
     layout::place(titleLabel(this, "Label1_0", QStringLiteral("Griglia Sorgente")), 120, 0, 1935,
                   375);
