@@ -3,6 +3,7 @@
 #include "app/sharedstate.h"
 #include "review/resultsworkbook.h"
 #include "sheet/sheetcomponent.h"
+#include "testrun/interruptedtests.h"
 #include "testrun/journalwriter.h"
 #include "testrun/resultsfile.h"
 #include "testrun/resultsstream.h"
@@ -22,9 +23,11 @@ namespace {
 const QCommandLineOption& listOption() {
     static const QCommandLineOption o(
         QStringLiteral("journals"),
-        QStringLiteral("Elenca i test interrotti (giornali in TEST/RIS/.incorso): allievo, test, "
-                       "risposte date, inizio, PC. Uscita 0, 1 se un giornale è danneggiato, 2 "
-                       "se la cartella non si può leggere."));
+        QStringLiteral(
+            "Elenca i test interrotti (giornali in TEST/RIS/.incorso): allievo, test, "
+            "risposte date, inizio, PC, se si può riprendere o solo registrare e perché. "
+            "Uscita 0, 1 se un giornale è danneggiato, 2 "
+            "se la cartella non si può leggere."));
     return o;
 }
 
@@ -102,47 +105,39 @@ std::optional<int> JournalCommand::runIfAsked(const QCommandLineParser& parser, 
 }
 
 int JournalCommand::list(const QString& home, QTextStream& out, QTextStream& err) {
-    const QString folder = TestJournal::folder(home);
-    const QDir dir(folder);
-    if (!QFileInfo(folder).exists()) {
-        out << "Nessun test interrotto.\n";
-        return kOk;
-    }
-    if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isReadable()) {
-        err << "verifex: impossibile leggere la cartella " << folder << '\n';
+    const InterruptedTests::Scan scan = InterruptedTests::find(home);
+    if (!scan.error.isEmpty()) {
+        err << "verifex: " << scan.error << '\n';
         return kUnreadable;
     }
     int status = kOk;
+    for (const InterruptedTests::Unreadable& u : scan.unreadable) {
+        err << "verifex: giornale " << u.path << ": " << u.error << '\n';
+        status = kDamaged;
+    }
     QList<QStringList> rows;
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*") + QLatin1String(TestJournal::kSuffix)},
-                          QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& file : files) {
-        const TestJournal::ReadResult r = TestJournal::read(file.absoluteFilePath());
-        if (!r.ok()) {
-            err << "verifex: giornale " << file.absoluteFilePath() << ": " << r.error << '\n';
-            status = kDamaged;
-            continue;
-        }
-        const TestJournal::Journal& j = *r.journal;
-        if (j.ended())
-            continue; // recorded already; only its removal failed
+    for (const InterruptedTests::Entry& e : scan.entries) {
+        const TestJournal::Journal& j = e.journal;
         const TestJournal::Header& h = j.header;
         QString state = QStringLiteral("interrotto");
-        if (JournalWriter::inUse(file.absoluteFilePath()))
+        if (e.inUse)
             state = QStringLiteral("in corso");
         else if (j.recordingBegun())
             state = QStringLiteral("registrazione iniziata");
+        QString action = InterruptedTests::describe(e);
+        if (!e.sameStudent.isEmpty())
+            action += QStringLiteral(" (altro test interrotto dello stesso allievo: %1)")
+                          .arg(e.sameStudent.join(QStringLiteral(", ")));
         rows << QStringList{h.student.isEmpty() ? QStringLiteral("(senza nome)") : h.student,
                             h.testName,
                             QStringLiteral("%1 su %2").arg(j.answered()).arg(h.questions.size()),
                             started(h),
                             h.host,
                             state,
-                            file.fileName()};
-        if (!r.damage.isEmpty()) {
-            err << "verifex: giornale " << file.absoluteFilePath() << " danneggiato, " << r.damage
-                << '\n';
+                            QFileInfo(e.path).fileName(),
+                            action};
+        if (!e.damage.isEmpty()) {
+            err << "verifex: giornale " << e.path << " danneggiato, " << e.damage << '\n';
             status = kDamaged;
         }
     }
@@ -152,7 +147,7 @@ int JournalCommand::list(const QString& home, QTextStream& out, QTextStream& err
     }
     table({QStringLiteral("Allievo"), QStringLiteral("Test"), QStringLiteral("Risposte"),
            QStringLiteral("Iniziato"), QStringLiteral("PC"), QStringLiteral("Stato"),
-           QStringLiteral("File")},
+           QStringLiteral("File"), QStringLiteral("Ripresa")},
           rows, out);
     return status;
 }
