@@ -228,7 +228,6 @@ std::vector<CellKey> FormulaEngine::run(CellSink& sink, const std::vector<CellKe
 
     std::vector<CellKey> done;
     done.reserve(affected.size());
-    m_cycles.clear();
     for (auto c = components.rbegin(); c != components.rend(); ++c) {
         const bool cycle = c->size() > 1 || [&] {
             const auto& d = dependantsOf(c->front());

@@ -34,16 +34,20 @@ struct Corner {
     bool absColumn = false;
 };
 
+// The column, from 0, of its letters ("A", "iv").
+int columnOfLetters(const QString& letters) {
+    int column = 0;
+    for (QChar c : letters.toUpper())
+        column = column * 26 + (c.unicode() - u'A' + 1);
+    return column - 1;
+}
+
 bool readCorner(QStringView word, Corner* corner) {
     static const QRegularExpression re(QStringLiteral("^(\\$?)([A-Za-z]{1,2})(\\$?)([0-9]{1,5})$"));
     const auto m = re.match(word.toString());
     if (!m.hasMatch())
         return false;
-    const QString letters = m.captured(2).toUpper();
-    int column = 0;
-    for (QChar c : letters)
-        column = column * 26 + (c.unicode() - u'A' + 1);
-    column -= 1;
+    const int column = columnOfLetters(m.captured(2));
     const int row = m.captured(4).toInt() - 1;
     if (column > kLastColumn || row < 0 || row > kLastRow)
         return false;
@@ -60,10 +64,7 @@ bool readColumn(QStringView word, Corner* corner) {
     const auto m = re.match(word.toString());
     if (!m.hasMatch())
         return false;
-    int column = 0;
-    for (QChar c : m.captured(2).toUpper())
-        column = column * 26 + (c.unicode() - u'A' + 1);
-    column -= 1;
+    const int column = columnOfLetters(m.captured(2));
     if (column > kLastColumn)
         return false;
     corner->column = column;

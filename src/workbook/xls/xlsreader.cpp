@@ -224,9 +224,10 @@ private:
     SheetCell& cell(Worksheet& ws, quint16 r, quint16 c, quint16 xf) {
         if (!Worksheet::validCell(r, c))
             throw Failure{QStringLiteral("cella fuori dal foglio")};
-        if (!ws.cell(r, c))
-            spend();
+        const std::size_t before = ws.cells().size();
         SheetCell& cell = ws.cellAt(r, c);
+        if (ws.cells().size() != before)
+            spend();
         cell.format = format(xf);
         return cell;
     }
