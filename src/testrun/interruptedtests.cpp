@@ -25,14 +25,6 @@ bool fail(QString* why, const QString& text) {
     return false;
 }
 
-// The time-test bar as the journal last saw it.
-int minutesUsed(const TestJournal::Journal& j) {
-    int used = 0;
-    for (const TestJournal::Event& e : j.events)
-        used = std::max(used, e.clock.testMinutes);
-    return used;
-}
-
 // Renames from to to only when to is free: a journal set aside earlier is
 // never overwritten, even by another PC doing the same at the same moment.
 bool renameIfFree(const QString& from, const QString& to, int* err) {
@@ -57,6 +49,28 @@ bool renameIfFree(const QString& from, const QString& to, int* err) {
 }
 
 } // namespace
+
+// The time-test bar as the journal last saw it.
+int InterruptedTests::minutesUsed(const TestJournal::Journal& j) {
+    int used = 0;
+    for (const TestJournal::Event& e : j.events)
+        used = std::max(used, e.clock.testMinutes);
+    return used;
+}
+
+qint64 InterruptedTests::msUsed(const TestJournal::Journal& j) {
+    qint64 used = 0;
+    for (const TestJournal::Event& e : j.events)
+        used = std::max(used, e.clock.testMs);
+    return used;
+}
+
+std::optional<int> InterruptedTests::minutesLeft(const TestJournal::Journal& j) {
+    const TestJournal::Header& h = j.header;
+    if (h.flags[9].toDouble() != 1)
+        return std::nullopt;
+    return std::max(0, TimeLimit::fromValue(h.maxTestMinutes).value_or(1) - minutesUsed(j));
+}
 
 bool InterruptedTests::timeOver(const TestJournal::Journal& j) {
     const TestJournal::Header& h = j.header;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The tests interrupted on this program folder (journals without their end
 // line) and what may be done with each: resumed on the same questions only
@@ -52,6 +53,11 @@ public:
     // The whole-test time limit was on and its bar full at the last event:
     // resumed, the test would end at once.
     static bool timeOver(const TestJournal::Journal& journal);
+    // Minutes of the whole-test limit left at the last event; none without
+    // time control. The time used in the milliseconds since the start kept.
+    static std::optional<int> minutesLeft(const TestJournal::Journal& journal);
+    static int minutesUsed(const TestJournal::Journal& journal);
+    static qint64 msUsed(const TestJournal::Journal& journal);
 
     // Sets the journal at path aside: renamed to "<name>.scartato" in its
     // folder (then "<name>.2.scartato" and on when taken), never deleted, the

@@ -23,6 +23,7 @@
 #include "review/ui/risultati.h"
 #include "testrun/ui/allievo.h"
 #include "testrun/ui/modulo.h"
+#include "testrun/ui/resumeoffer.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -180,6 +181,8 @@ bool MainForm::startUp() {
     // The main window is drawn before the tip of the day is made and shown,
     // so it is on screen at once; otherwise both are drawn in one go.
     waitUntilPainted(this, 250);
+    // A test interrupted by a crash comes before anything else.
+    ResumeOffer::offer(m_app);
     // The tip of the day comes after the splash, as its check box promises.
     FrmTip::offerAtStartup(m_app);
     return true;
@@ -254,6 +257,10 @@ void MainForm::command3Click() {
             QString(), Ui::Icon::Warning);
         return;
     }
+    // A test interrupted on this PC is dealt with first; one resumed here
+    // takes the place of the new one.
+    if (ResumeOffer::offer(m_app))
+        return;
     Modulo::RunTest(m_app);
 }
 

@@ -15,6 +15,7 @@
 #include "core/ui.h"
 #include "review/ui/risultati.h"
 #include "testrun/grading.h"
+#include "testrun/interruptedtests.h"
 #include "testrun/journalwriter.h"
 #include "testrun/openanswer.h"
 #include "testrun/resultsfile.h"
@@ -53,8 +54,13 @@ public:
     explicit TestRun(App& app) : m_app(app), m_s(app.state()), m_form(*app.forms().testForm()) {}
 
     void run();
+    // The interrupted test of the journal at path, from its first question
+    // not answered.
+    void resume(const QString& path, const TestJournal::Journal& journal);
 
 private:
+    // Asks the questions from first on, then ends the test.
+    void askFrom(int first, bool hintTakenOnFirst);
     void readFlags();
     bool timeLimitsUsable();
     void prepare(int q);
@@ -71,6 +77,7 @@ private:
 
     // The journal: every answer on disk before the next question shows.
     void startJournal();
+    void watchHints();
     TestJournal::Clock clock() const;
     void journalScored(int q);
     void journalPass(int q);
@@ -95,6 +102,9 @@ private:
 
     JournalWriter m_journal;
     QElapsedTimer m_clock;
+    qint64 m_clockBefore = 0;      // the time used before a crash, for a resumed test
+    bool m_teacherPresent = false; // the unlock word given to resume
+    bool m_asked = false;          // a question was shown in this run
     QMetaObject::Connection m_hints;
     QString m_journalProblem; // the first write that failed
     bool m_journalProblemTold = false;
@@ -131,13 +141,72 @@ void TestRun::run() {
         m_form.resetTestTime();
         m_form.timer2()->start();
     }
+    askFrom(1, false);
+}
 
-    m_s.CurrentQuestion = 1;
+void TestRun::resume(const QString& path, const TestJournal::Journal& journal) {
+    const TestJournal::Header& h = journal.header;
+    // The test as it stood at the journal's last event: the same questions,
+    // answers in the same order, the answers given scored as they were.
+    TestJournal::applyTo(journal, m_s);
+    const int count = std::clamp(int(m_s.QuestionCount), 0, SharedState::kMaxQuestions);
+    for (int q = 1; q <= count; ++q) {
+        // An open question graded before the crash holds its code: its text
+        // stays known for the questions to come and for the next test.
+        if (m_s.AnswerCount[q].equals(0) && m_s.CorrectAnswer[q].isNumber()) {
+            m_s.ExpectedAnswer[q] = h.questions.at(q - 1).correct.toText();
+            m_s.ExpectedAnswerOf[q] = m_s.QuestionText[q];
+        }
+    }
+    m_s.EndTestRequested = 0;
+    m_s.GoBack = NumText::boolean(false);
+    m_s.GoForward = NumText::boolean(false);
+    m_app.forms().allievo()->text2()->setText(h.student);
+    m_s.StudentName = h.student;
+    m_form.setStudentName(h.student);
+    m_teacherPresent = true;
+
+    // The time while the PC was off is not the student's: the clocks go on
+    // from the last answer kept.
+    m_clockBefore = InterruptedTests::msUsed(journal);
+    m_clock.start();
+    QString why;
+    if (m_journal.reopen(path, journal, &why)) {
+        watchHints();
+    } else {
+        m_journalProblem = why;
+        tellJournalProblem();
+    }
+
+    m_form.setTestRunning(true);
+    if (m_s.TimeControl == 1) {
+        const int minutes = InterruptedTests::minutesUsed(journal);
+        m_form.continueTestTime(minutes, int(m_clockBefore - qint64(minutes) * 60000));
+    }
+
+    // A hint taken on the question on screen when the test stopped still counts.
+    const int next = journal.nextPosition();
+    bool hinted = false;
+    for (const TestJournal::Event& e : journal.events)
+        if (e.position == next)
+            hinted = e.kind == TestJournal::Event::Kind::Hint;
+    askFrom(next, hinted);
+    // The tables hold the resumed test, not the set-up's: the next test is
+    // set up again from the bank, as after a record read back.
+    m_s.LoadedBank.clear();
+}
+
+void TestRun::askFrom(int first, bool hintTakenOnFirst) {
+    const int count = std::clamp(int(m_s.QuestionCount), 0, SharedState::kMaxQuestions);
+    m_s.CurrentQuestion = qint16(first);
     bool ended = false;
     while (!ended && m_s.CurrentQuestion <= count) {
         const int q = std::max<int>(m_s.CurrentQuestion, 1);
         m_s.CurrentQuestion = qint16(q);
         prepare(q);
+        if (hintTakenOnFirst && q == first)
+            m_s.HintUsed = NumText::boolean(true);
+        m_asked = true;
         ended = !askAndScore(q);
         if (!ended)
             navigate();
@@ -394,15 +463,17 @@ void TestRun::finish() {
     QObject::disconnect(m_hints);
     m_form.timer2()->stop();
     const QString prompt = QStringLiteral("Attenzione! FINE TEST! Attendere il Professore");
-    for (;;) {
+    // A test resumed with every answer given ends in front of the teacher
+    // who has just typed the word.
+    bool unlocked = m_teacherPresent && !m_asked;
+    while (!unlocked) {
         // Typed in front of the student who has just finished: hidden.
         const std::optional<QString> word =
             m_app.ui().inputBox(prompt, QString(), QString(), Ui::Echo::Password);
-        if (word && !word->isEmpty() && m_app.secrets().checkUnlockWord(*word))
-            break;
+        unlocked = word && !word->isEmpty() && m_app.secrets().checkUnlockWord(*word);
         // A word typed wrong is said so; a prompt closed or left empty just
         // comes back.
-        if (word && !word->isEmpty())
+        if (!unlocked && word && !word->isEmpty())
             m_app.ui().message(QStringLiteral("Parola di sblocco errata"), QString(),
                                Ui::Icon::Warning);
     }
@@ -485,6 +556,10 @@ void TestRun::startJournal() {
         tellJournalProblem();
         return;
     }
+    watchHints();
+}
+
+void TestRun::watchHints() {
     m_hints = QObject::connect(&m_form, &TestForm::hintTaken, &m_form, [this] {
         const int q = m_s.CurrentQuestion;
         journal([this, q](QString* w) { return m_journal.hint(q, clock(), w); });
@@ -492,8 +567,8 @@ void TestRun::startJournal() {
 }
 
 TestJournal::Clock TestRun::clock() const {
-    return {m_clock.isValid() ? m_clock.elapsed() : 0, m_form.progressBar2()->value(),
-            m_form.progressBar1()->value()};
+    return {m_clockBefore + (m_clock.isValid() ? m_clock.elapsed() : 0),
+            m_form.progressBar2()->value(), m_form.progressBar1()->value()};
 }
 
 void TestRun::journalScored(int q) {
@@ -579,6 +654,13 @@ void RunTest(App& app) {
             return;
     }
     TestRun(app).run();
+}
+
+void ResumeTest(App& app, const QString& path, const TestJournal::Journal& journal) {
+    // The results stream may hold another bank's file from an earlier test.
+    app.results().close();
+    app.forms().mainForm()->hide();
+    TestRun(app).resume(path, journal);
 }
 
 } // namespace Modulo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testrun/testjournal.h"
+
 class App;
 
 // DESIGN: the test run. RunTest owns the loop over the questions; the test
@@ -16,5 +18,14 @@ namespace Modulo {
 // back with "&Risultati" enabled. Returns at once, with a message, when the
 // time limits in use cannot be counted.
 void RunTest(App& app);
+
+// The test of the journal at path, interrupted by a crash and judged
+// resumable (the teacher has given the unlock word): the test window opens
+// on the first question not answered, with the same questions, the answers
+// in the same order, the answers given counted, the hint taken on the
+// question on screen still taken, and the time limits going on from the
+// time used. It ends, is recorded and leaves no journal as any test does;
+// the next test is set up anew from its bank.
+void ResumeTest(App& app, const QString& path, const TestJournal::Journal& journal);
 
 } // namespace Modulo

@@ -362,6 +362,13 @@ void TestForm::resetTestTime() {
     m_text3->setText(QStringLiteral("0"));
 }
 
+void TestForm::continueTestTime(int minutesUsed, int msIntoMinute) {
+    const int used = std::clamp(minutesUsed, m_progressBar2->minimum(), m_progressBar2->maximum());
+    m_progressBar2->setValue(used);
+    m_text3->setText(numrules::plainNumber(used));
+    m_timer2->start(kTestTickMs - std::clamp(msIntoMinute, 0, kTestTickMs - 1));
+}
+
 void TestForm::setVerdictColour(const QColor& colour) {
     QPalette pal = m_label14->palette();
     pal.setColor(QPalette::Window, colour);
@@ -508,6 +515,7 @@ void TestForm::timer1Timer() {
 }
 
 void TestForm::timer2Timer() {
+    m_timer2->setInterval(kTestTickMs); // after the first step of a resumed test
     if (!step(m_progressBar2, m_text3))
         return;
     m_timer2->stop();

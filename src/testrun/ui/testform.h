@@ -85,6 +85,9 @@ public:
 
     void resetQuestionTime();
     void resetTestTime();
+    // A test resumed after a crash: the test bar stands at the minutes used
+    // and its next step comes when the minute begun before the crash is over.
+    void continueTestTime(int minutesUsed, int msIntoMinute);
 
     // Background of the verdict: a colour, or back to the button face.
     void setVerdictColour(const QColor& colour);
