@@ -206,6 +206,14 @@ int JournalCommand::record(const QString& file, const QString& home, QTextStream
     if (already) {
         out << "Il test di " << h.student << " era già nel file " << results
             << ": non viene registrato di nuovo.\n";
+        // The program may have stopped between the record and the workbook.
+        if (!QFileInfo::exists(StudentWorkbook::path(home, state->StudentName))) {
+            SheetComponent component;
+            ResultsWorkbook::fill(component, *state);
+            QString error;
+            if (!StudentWorkbook::save(component, home, state->StudentName, &error))
+                err << "verifex: " << error << '\n';
+        }
     } else {
         if (!j.recordingBegun() && !writer.recordingBegun(&why))
             return refuse(why);

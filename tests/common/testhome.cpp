@@ -15,9 +15,19 @@ TestHome::TestHome() : m_pendingUi(std::make_unique<FakeUi>()) {
     EXPECT_TRUE(m_dir.isValid());
 }
 
+TestHome::TestHome(const QString& folder)
+    : m_folder(folder.isEmpty() ? QString() : QDir(folder).absolutePath()),
+      m_pendingUi(std::make_unique<FakeUi>()) {
+    m_ui = m_pendingUi.get();
+    if (m_folder.isEmpty())
+        EXPECT_TRUE(m_dir.isValid());
+    else
+        m_dir.remove();
+}
+
 TestHome::~TestHome() = default;
 
-QString TestHome::home() const { return m_dir.path() + u'/'; }
+QString TestHome::home() const { return (m_folder.isEmpty() ? m_dir.path() : m_folder) + u'/'; }
 
 void TestHome::write(const QString& rel, const QByteArray& bytes) const {
     const QString p = path(rel);
@@ -52,7 +62,7 @@ App& TestHome::app() {
         m_app = std::make_unique<App>(home(), std::move(m_pendingUi), std::move(random));
         m_app->setEndHandler([this] { ++m_ends; });
         // Each test keeps its per-user settings to itself.
-        m_app->setUserSettingsFile(m_dir.path() + QStringLiteral("/.user-settings.conf"));
+        m_app->setUserSettingsFile(home() + QStringLiteral(".user-settings.conf"));
     }
     return *m_app;
 }

@@ -18,6 +18,9 @@ class App;
 class TestHome {
 public:
     TestHome();
+    // On a folder that outlives the App (a program run again on it); an
+    // empty name takes a temporary folder.
+    explicit TestHome(const QString& folder);
     ~TestHome();
 
     QString home() const; // ends with "/"
@@ -37,6 +40,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_folder; // when given: used instead of m_dir
     FakeUi* m_ui = nullptr;
     std::unique_ptr<FakeUi> m_pendingUi;
     std::unique_ptr<App> m_app;

@@ -56,7 +56,8 @@ class Classroom {
 public:
     static constexpr const char* kUnlockWord = "ab";
 
-    Classroom() {
+    // On a temporary folder, or on folder, kept after the class.
+    explicit Classroom(const QString& folder = QString()) : home(folder) {
         QString error;
         EXPECT_TRUE(app().secrets().setUnlockWord(kUnlockWord, &error)) << error.toStdString();
         QDir().mkpath(home.path("TEST/IMG"));

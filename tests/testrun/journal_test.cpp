@@ -4,6 +4,7 @@
 #include "testrun/journalcommand.h"
 #include "testrun/journalwriter.h"
 #include "testrun/resultsfile.h"
+#include "testrun/studentworkbook.h"
 #include "testrun/testjournal.h"
 
 #include <QDir>
@@ -432,10 +433,14 @@ TEST(Journal, ARecordAppendedBeforeTheCrashIsNotAppendedAgain) {
     QTextStream err(&said);
     ASSERT_EQ(JournalCommand::record(copy, room.home.home(), out, err), JournalCommand::kOk);
     const QByteArray once = room.home.read("TEST/STORIA.RST");
+    // ... and before saving the workbook: that is saved now.
+    const QString workbook = StudentWorkbook::path(room.home.home(), QStringLiteral("Rossi Mario"));
+    ASSERT_TRUE(QFile::remove(workbook));
     writeAll(copy, journalBytes + line("REGISTRAZIONE\t5"));
     EXPECT_EQ(JournalCommand::record(copy, room.home.home(), out, err), JournalCommand::kOk);
     out.flush();
     EXPECT_EQ(room.home.read("TEST/STORIA.RST"), once);
+    EXPECT_TRUE(QFileInfo::exists(workbook));
     EXPECT_TRUE(said.contains(QStringLiteral("già"))) << said.toStdString();
     EXPECT_FALSE(QFileInfo::exists(copy));
 
