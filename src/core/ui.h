@@ -25,6 +25,11 @@ public:
                           Icon icon = Icon::Question) = 0;
     virtual bool askOkCancel(const QString& text, const QString& title = QString(),
                              Icon icon = Icon::Question) = 0;
+    // "Sì", "No" and "Annulla": for changes that may be saved, dropped, or
+    // kept on screen.
+    enum class Answer { Yes, No, Cancel };
+    virtual Answer askYesNoCancel(const QString& text, const QString& title = QString(),
+                                  Icon icon = Icon::Question) = 0;
     // Nothing when the user cancels.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title = QString(),
                                             const QString& initial = QString(),

@@ -24,7 +24,7 @@ QString cell(const QString& text, bool question = false) {
     return u'"' + t + u'"';
 }
 
-QString line(const QStringList& cells) {
+QString joinCells(const QStringList& cells) {
     QString s = QStringLiteral("|");
     for (const QString& c : cells)
         s += u'\t' + c + QStringLiteral("\t|");
@@ -35,27 +35,36 @@ QString blankRow(const QString& first) {
     QStringList cells{first};
     for (int i = 1; i < BankWriter::kTitles.size(); ++i)
         cells << QStringLiteral(" ");
-    return line(cells);
+    return joinCells(cells);
 }
 
 } // namespace
 
+QString titleLine() { return joinCells(BankWriter::kTitles); }
+
+QString commentLine(const QString& text) {
+    return blankRow(QStringLiteral("* ") + BankWriter::cellText(text).simplified());
+}
+
+QString endLine() { return blankRow(QStringLiteral(" FINE")); }
+
+QString questionLine(const BankRow& row, const QString& var, const QString& number) {
+    QStringList cells{cell(row.question, true), QString::number(row.answers.size())};
+    for (int i = 0; i < 5; ++i)
+        cells << (i < row.answers.size() ? cell(row.answers[i]) : QString());
+    cells << cell(row.correct) << QString::number(row.weight) << cell(row.image) << cell(row.sound)
+          << cell(var) << cell(row.hint) << cell(row.category) << cell(number);
+    return joinCells(cells);
+}
+
 QByteArray bytes(const QString& name, const QList<BankRow>& rows) {
     QStringList lines;
-    lines << line(BankWriter::kTitles);
-    lines << blankRow(QStringLiteral("* TEST ") + BankWriter::cellText(name).simplified() +
-                      QStringLiteral(" IMPORTATO"));
+    lines << titleLine();
+    lines << commentLine(QStringLiteral("TEST ") + name + QStringLiteral(" IMPORTATO"));
     int number = 0;
-    for (const BankRow& row : rows) {
-        QStringList cells{cell(row.question, true), QString::number(row.answers.size())};
-        for (int i = 0; i < 5; ++i)
-            cells << (i < row.answers.size() ? cell(row.answers[i]) : QString());
-        cells << cell(row.correct) << QString::number(row.weight) << cell(row.image)
-              << cell(row.sound) << QString() << cell(row.hint) << cell(row.category)
-              << QString::number(++number);
-        lines << line(cells);
-    }
-    lines << blankRow(QStringLiteral(" FINE"));
+    for (const BankRow& row : rows)
+        lines << questionLine(row, QString(), QString::number(++number));
+    lines << endLine();
     return textfile::joinLines(lines);
 }
 

@@ -19,6 +19,14 @@ namespace bankrows {
 // questions from 1.
 QByteArray bytes(const QString& name, const QList<BankRow>& rows);
 
+// The lines of a bank, without their line ends: the column titles, a
+// comment row ("* " and text), the end row, and one question with its VAR
+// and PRG cells (cells made safe and quoted as above).
+QString titleLine();
+QString commentLine(const QString& text);
+QString endLine();
+QString questionLine(const BankRow& row, const QString& var, const QString& number);
+
 // The questions of the bank at path, each with its line; nothing, with the
 // reason in *why (Italian, naming the file), when it cannot be read.
 std::optional<QList<QuestionEntry>> read(const QString& path, QString* why);

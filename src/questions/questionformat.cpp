@@ -80,5 +80,7 @@ QuestionImport QuestionFormat::readFile(const QString& path, const QuestionForma
     }
     if (!format)
         format = guess(*text, path);
-    return format->read(*text);
+    QuestionImport read = format->read(*text);
+    read.format = format->name();
+    return read;
 }

@@ -35,6 +35,7 @@ struct QuestionImport {
     QList<QuestionNote> skipped;
     QList<QuestionNote> warnings;
     QString error;
+    QString format; // the name of the format read (QuestionFormat::name)
 
     bool read() const { return error.isEmpty(); }
 };

@@ -35,6 +35,17 @@ bool FakeUi::askOkCancel(const QString& text, const QString& title, Icon) {
     return nextAnswer(QStringLiteral("okcancel"), text, title);
 }
 
+Ui::Answer FakeUi::askYesNoCancel(const QString& text, const QString& title, Icon) {
+    calls.append({QStringLiteral("yesnocancel"), text, title});
+    if (choices.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return Answer::Cancel;
+    }
+    const Answer a = choices.front();
+    choices.pop_front();
+    return a;
+}
+
 std::optional<QString> FakeUi::inputBox(const QString& prompt, const QString& title, const QString&,
                                         Echo echo) {
     calls.append({QStringLiteral("input"), prompt, title, echo == Echo::Password});

@@ -12,7 +12,7 @@
 class FakeUi : public Ui {
 public:
     struct Call {
-        QString kind; // "message", "yesno", "okcancel", "input"
+        QString kind; // "message", "yesno", "okcancel", "yesnocancel", "input"
         QString text;
         QString title;
         bool hidden = false; // an input box that hides what is typed
@@ -20,6 +20,7 @@ public:
 
     QList<Call> calls;
     std::deque<bool> answers;                  // askYesNo / askOkCancel
+    std::deque<Answer> choices;                // askYesNoCancel
     std::deque<std::optional<QString>> inputs; // inputBox; nullopt cancels
     std::deque<QString> files;                 // open/save file dialogs
     std::deque<int> fileTypes;                 // types chosen in typed save dialogs
@@ -37,6 +38,7 @@ public:
     void message(const QString& text, const QString& title, Icon icon) override;
     bool askYesNo(const QString& text, const QString& title, Icon icon) override;
     bool askOkCancel(const QString& text, const QString& title, Icon icon) override;
+    Answer askYesNoCancel(const QString& text, const QString& title, Icon icon) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& initial, Echo echo) override;
     void beep() override { ++beeps; }

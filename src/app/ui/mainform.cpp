@@ -19,6 +19,7 @@
 #include "bank/ui/classe.h"
 #include "bank/ui/converte.h"
 #include "core/ui.h"
+#include "questions/ui/editordomande.h"
 #include "review/ui/lista.h"
 #include "review/ui/risultati.h"
 #include "testrun/ui/allievo.h"
@@ -130,6 +131,7 @@ MainForm::MainForm(App& app)
          {2520, 4440, 2775, 255},
          false,
          &MainForm::convertiClick},
+        {&m_domande, "Domande", "&Domande", {360, 4440, 1455, 255}, false, &MainForm::domandeClick},
         {&m_mastercmd,
          "Mastercmd",
          "&Master",
@@ -155,6 +157,7 @@ MainForm::MainForm(App& app)
     }
     m_command6->setEnabled(false);
     m_converti->setVisible(false);
+    m_domande->setVisible(false);
     m_mastercmd->setVisible(false);
 }
 
@@ -279,6 +282,8 @@ void MainForm::command6Click() { Lista::open(m_app); }
 void MainForm::command7Click() { Risultati::open(m_app); }
 
 void MainForm::convertiClick() { Converte::open(m_app); }
+
+void MainForm::domandeClick() { EditorDomande::open(m_app); }
 
 void MainForm::showMasterButton(bool visible) { m_mastercmd->setVisible(visible); }
 

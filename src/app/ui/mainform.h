@@ -30,6 +30,7 @@ public:
     CommandButton* listButton() const { return m_command6; }
     CommandButton* resultsButton() const { return m_command7; }
     CommandButton* convertiButton() const { return m_converti; }
+    CommandButton* domandeButton() const { return m_domande; }
 
 public slots:
     void command1Click();
@@ -40,6 +41,7 @@ public slots:
     void command6Click();
     void command7Click();
     void convertiClick();
+    void domandeClick();
     void mastercmdClick();
     void label2Click();
 
@@ -56,6 +58,7 @@ private:
     CommandButton* m_command6 = nullptr;
     CommandButton* m_command7 = nullptr;
     CommandButton* m_converti = nullptr;
+    CommandButton* m_domande = nullptr;
     CommandButton* m_mastercmd = nullptr;
     bool m_toldConfigUnwritable = false;
 };

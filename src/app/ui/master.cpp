@@ -51,7 +51,9 @@ void Master::command1Click() {
                            QString(), Ui::Icon::Warning);
     if (m_app.secrets().checkMasterPassword(numrules::leadingNumber(m_pwd->text())))
         s.MasterMode = NumText::int16(1);
-    if (s.MasterMode.equals(1))
+    if (s.MasterMode.equals(1)) {
         m_app.forms().mainForm()->convertiButton()->setVisible(true);
+        m_app.forms().mainForm()->domandeButton()->setVisible(true);
+    }
     hide();
 }

@@ -16,6 +16,7 @@ public:
     void message(const QString& text, const QString& title, Icon icon) override;
     bool askYesNo(const QString& text, const QString& title, Icon icon) override;
     bool askOkCancel(const QString& text, const QString& title, Icon icon) override;
+    Answer askYesNoCancel(const QString& text, const QString& title, Icon icon) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& initial, Echo echo) override;
     void beep() override;
