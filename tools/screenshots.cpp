@@ -14,6 +14,8 @@
 #include "bank/ui/converte.h"
 #include "core/programfolder.h"
 #include "core/randomsource.h"
+#include "questions/bankdocument.h"
+#include "questions/ui/editordomande.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -105,6 +107,7 @@ int main(int argc, char* argv[]) {
     }
     // Master mode, as after the right password.
     main->convertiButton()->setVisible(true);
+    main->domandeButton()->setVisible(true);
     shoot(main, QStringLiteral("main"));
 
     if (Classe* classe = Classe::open(app)) {
@@ -122,6 +125,19 @@ int main(int argc, char* argv[]) {
         shoot(converte, QStringLiteral("converte"));
         converte->close();
     }
+
+    EditorDomande* domande = EditorDomande::open(app);
+    if (domande->openBank(app.home() + QStringLiteral("TEST/STORIA.XLS"))) {
+        // A question with its picture.
+        for (int i = 0; i < domande->document().count(); ++i) {
+            if (!domande->document().question(i).row.image.isEmpty()) {
+                domande->select(i);
+                break;
+            }
+        }
+    }
+    shoot(domande, QStringLiteral("domande"));
+    domande->close();
 
     whenModal([](QWidget* about) {
         shoot(about, QStringLiteral("about"));

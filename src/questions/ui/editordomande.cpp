@@ -124,11 +124,12 @@ EditorDomande::EditorDomande(App& app)
     m_list->setTabKeyNavigation(false);
     m_list->verticalHeader()->setVisible(false);
     m_list->horizontalHeader()->setStretchLastSection(true);
-    m_list->setColumnWidth(BankDocument::kNumber, 40);
-    m_list->setColumnWidth(BankDocument::kText, 260);
-    m_list->setColumnWidth(BankDocument::kAnswers, 260);
-    m_list->setColumnWidth(BankDocument::kRight, 70);
-    m_list->setColumnWidth(BankDocument::kWeight, 50);
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 8);
+    m_list->setColumnWidth(BankDocument::kNumber, 36);
+    m_list->setColumnWidth(BankDocument::kText, 220);
+    m_list->setColumnWidth(BankDocument::kAnswers, 210);
+    m_list->setColumnWidth(BankDocument::kRight, 60);
+    m_list->setColumnWidth(BankDocument::kWeight, 45);
     left->addWidget(label(this, QStringLiteral("Doma&nde del test"), m_list));
     left->addWidget(m_list, 1);
     auto* rowButtons = new QHBoxLayout;
@@ -173,7 +174,7 @@ EditorDomande::EditorDomande(App& app)
     }
     m_right = new QLineEdit(box);
     m_right->setObjectName(QStringLiteral("Giusta"));
-    m_right->setPlaceholderText(QStringLiteral("numero, o testo atteso se non ci sono risposte"));
+    m_right->setPlaceholderText(QStringLiteral("numero, o testo atteso"));
     m_right->setToolTip(QStringLiteral("Il numero della risposta giusta (da 1 a 5); per una "
                                        "domanda aperta, senza risposte, il testo atteso."));
     form->addRow(label(box, QStringLiteral("Risposta &giusta:"), m_right), m_right);
@@ -257,6 +258,8 @@ EditorDomande::EditorDomande(App& app)
     shortcut(QKeySequence(Qt::ALT | Qt::Key_Down), giu);
 
     connect(apri, &QPushButton::clicked, this, &EditorDomande::apriClick);
+    // A bank picked from the list opens, as with "Apri".
+    connect(m_bank, &QComboBox::activated, this, &EditorDomande::apriClick);
     connect(nuovo, &QPushButton::clicked, this, &EditorDomande::nuovoClick);
     connect(m_importa, &QPushButton::clicked, this, &EditorDomande::importaClick);
     connect(m_esporta, &QPushButton::clicked, this, &EditorDomande::esportaClick);
@@ -285,13 +288,24 @@ EditorDomande::EditorDomande(App& app)
     listBanks();
     showQuestion(-1);
     updateState();
+    m_status->setText(QStringLiteral("Scegliere un test e premere \"Apri\", oppure crearne uno "
+                                     "con \"Nuovo...\"."));
     resize(1180, 680);
 }
 
-EditorDomande::~EditorDomande() = default;
+EditorDomande::~EditorDomande() {
+    // The document goes with the window's children, its undo stack telling
+    // of its clearing on the way: the window is gone by then.
+    m_doc->undoStack()->disconnect(this);
+    m_doc->disconnect(this);
+}
 
 EditorDomande* EditorDomande::open(App& app) {
-    EditorDomande* e = app.forms().form<EditorDomande>();
+    EditorDomande* e = app.forms().find<EditorDomande>();
+    if (!e) {
+        e = app.forms().form<EditorDomande>();
+        layout::centreOnScreen(e);
+    }
     e->show();
     e->raise();
     e->activateWindow();
@@ -343,6 +357,7 @@ bool EditorDomande::openBank(const QString& path) {
         m_bank->setCurrentIndex(at);
     select(m_doc->count() > 0 ? 0 : -1);
     updateState();
+    m_list->setFocus();
     return true;
 }
 
@@ -418,8 +433,10 @@ void EditorDomande::showQuestion(int i) {
     m_form->setEnabled(any);
     const BankRow row = any ? m_doc->question(i).row : BankRow{};
     auto set = [](QLineEdit* e, const QString& text) {
-        if (e->text() != text)
+        if (e->text() != text) {
             e->setText(text);
+            e->setCursorPosition(0); // a long text shows its start
+        }
     };
     if (m_text->toPlainText() != row.question)
         m_text->setPlainText(row.question);

@@ -10,6 +10,10 @@
 
 namespace {
 
+// Rows a table lists: a test holds 500 questions, and a file of a hundred
+// thousand would fill the window for nothing.
+constexpr int kMaxListed = 1000;
+
 QTableWidget* table(QWidget* parent, const QString& name, const QStringList& titles) {
     auto* t = new QTableWidget(0, int(titles.size()), parent);
     t->setObjectName(name);
@@ -18,6 +22,7 @@ QTableWidget* table(QWidget* parent, const QString& name, const QStringList& tit
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setWordWrap(false);
     t->verticalHeader()->setVisible(false);
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 8);
     t->horizontalHeader()->setStretchLastSection(true);
     return t;
 }
@@ -58,13 +63,14 @@ ImportPreview::ImportPreview(const QString& file, const QString& format,
 
     auto* foundLabel = new QLabel(QStringLiteral("Domande &trovate"), this);
     layout->addWidget(foundLabel);
-    m_found =
-        table(this, QStringLiteral("Trovate"),
-              {QStringLiteral("Riga"), QStringLiteral("Domanda"), QStringLiteral("Risposte"),
-               QStringLiteral("Giusta"), QStringLiteral("Immagine"), QStringLiteral("Categoria")});
+    m_found = table(this, QStringLiteral("Trovate"),
+                    {QStringLiteral("Riga"), QStringLiteral("Domanda"), QStringLiteral("Risposte"),
+                     QStringLiteral("Giusta"), QStringLiteral("Immagine"),
+                     QStringLiteral("Suggerimento"), QStringLiteral("Categoria")});
     foundLabel->setBuddy(m_found);
-    m_found->setRowCount(found);
-    for (int i = 0; i < found; ++i) {
+    const int listed = std::min(found, kMaxListed);
+    m_found->setRowCount(listed + (listed < found ? 1 : 0));
+    for (int i = 0; i < listed; ++i) {
         const QuestionEntry& e = result.questions[i];
         QStringList answers;
         for (int a = 0; a < e.row.answers.size(); ++a)
@@ -73,12 +79,17 @@ ImportPreview::ImportPreview(const QString& file, const QString& format,
                {QString::number(e.line), e.row.question.simplified(),
                 e.row.isOpen() ? QStringLiteral("(aperta)") : answers.join(QStringLiteral("   ")),
                 e.row.correct.simplified(), e.pictureName.isEmpty() ? e.row.image : e.pictureName,
-                e.row.category},
+                e.row.hint.simplified(), e.row.category},
                i < taken ? QColor() : QColor(Qt::gray));
     }
+    if (listed < found)
+        setRow(m_found, listed,
+               {QString(), QStringLiteral("... e altre %1 domande").arg(found - listed)},
+               QColor(Qt::gray));
     m_found->resizeColumnsToContents();
     m_found->setColumnWidth(1, std::min(m_found->columnWidth(1), 320));
     m_found->setColumnWidth(2, std::min(m_found->columnWidth(2), 320));
+    m_found->setColumnWidth(5, std::min(m_found->columnWidth(5), 200));
     layout->addWidget(m_found, 3);
 
     auto* skippedLabel = new QLabel(QStringLiteral("Domande &scartate e avvisi"), this);
@@ -97,8 +108,14 @@ ImportPreview::ImportPreview(const QString& file, const QString& format,
         notes << Note{n, false};
     std::stable_sort(notes.begin(), notes.end(),
                      [](const Note& a, const Note& b) { return a.note.line < b.note.line; });
-    m_skipped->setRowCount(int(notes.size()));
-    for (int i = 0; i < notes.size(); ++i)
+    const int notesListed = std::min<int>(int(notes.size()), kMaxListed);
+    m_skipped->setRowCount(notesListed + (notesListed < notes.size() ? 1 : 0));
+    if (notesListed < notes.size())
+        setRow(m_skipped, notesListed,
+               {QString(), QString(),
+                QStringLiteral("... e altre %1 righe").arg(notes.size() - notesListed)},
+               QColor(Qt::gray));
+    for (int i = 0; i < notesListed; ++i)
         setRow(m_skipped, i,
                {QString::number(notes[i].note.line),
                 notes[i].skipped ? QStringLiteral("scartata") : QStringLiteral("avviso"),
