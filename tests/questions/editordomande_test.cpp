@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -295,5 +296,46 @@ TEST(EditorDomande, ANewBankIsNamedAndNeverReplacesAnotherUnasked) {
     QString report;
     EXPECT_EQ(r.check("TEST/Chimica.XLS", &report), BankCheck::kClean) << report.toStdString();
     EXPECT_FALSE(e->document().isModified());
+
+    // Changed on disk by another program since: asked before replacing.
+    const QByteArray elsewhere = r.t.read("TEST/Chimica.XLS") + "|\t* aggiunta\t|\r\n";
+    r.t.write("TEST/Chimica.XLS", elsewhere);
+    type(e, "Risposta2", "Cu");
+    r.t.ui().answers = {false};
+    click(e, "Salva");
+    EXPECT_EQ(r.t.read("TEST/Chimica.XLS"), elsewhere);
+    EXPECT_TRUE(r.t.ui().calls.last().text.contains("cambiato"));
+    r.t.ui().choices = {Ui::Answer::No};
     e->close();
+}
+
+TEST(EditorDomande, EveryControlIsReachedFromTheKeyboard) {
+    Room r;
+    EditorDomande* e = r.open();
+    QStringList keys;
+    auto mnemonic = [](const QString& text) {
+        const qsizetype at = text.indexOf(u'&');
+        return at >= 0 && at + 1 < text.size() ? text.mid(at + 1, 1).toUpper() : QString();
+    };
+    QStringList withoutKey;
+    for (QPushButton* b : e->findChildren<QPushButton*>()) {
+        const QString key = mnemonic(b->text());
+        if (key.isEmpty())
+            withoutKey << b->objectName();
+        else
+            keys << key;
+    }
+    // These go by their shortcuts: Alt+Up, Alt+Down, Ctrl+Z, Ctrl+Y.
+    withoutKey.sort();
+    EXPECT_EQ(withoutKey, (QStringList{"Annulla", "Giu", "Ripristina", "Su"}));
+    for (QLabel* l : e->findChildren<QLabel*>()) {
+        if (!l->buddy())
+            continue;
+        const QString key = mnemonic(l->text());
+        EXPECT_FALSE(key.isEmpty()) << l->text().toStdString();
+        keys << key;
+    }
+    EXPECT_GE(keys.size(), 20);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size())
+        << keys.join(" ").toStdString();
 }

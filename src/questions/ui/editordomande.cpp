@@ -710,9 +710,12 @@ void EditorDomande::esportaClick() {
                                                   base + QStringLiteral(".gift"), filters, &type);
     if (file.isEmpty())
         return;
-    const QuestionFormat* format = formats.value(type, formats.first());
-    if (QFileInfo(file).suffix().isEmpty())
+    // A name that says its format wins over the type left in the dialog.
+    const QuestionFormat* format = QuestionFormat::forFileName(file);
+    if (!format) {
+        format = formats.value(type, formats.first());
         file += u'.' + format->extension();
+    }
     if (safewrite::sameFile(file, m_doc->path())) {
         m_app.ui().message(
             QStringLiteral("Il file %1 è il test stesso: scegliere un altro nome.").arg(file),
