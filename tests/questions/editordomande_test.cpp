@@ -255,12 +255,19 @@ TEST(EditorDomande, ClosingAsksAboutChangesNotSaved) {
     EXPECT_EQ(r.t.ui().calls[0].kind, "yesnocancel");
     EXPECT_EQ(r.t.ui().calls[0].text, "Il test STORIA ha modifiche non salvate. Salvarle?");
 
-    // Sì saves, then closes.
+    // "&FINE" of the main window asks too: Annulla keeps the program
+    // running, Sì saves, then it ends.
     e = r.open();
     e->select(0);
     type(e, "Categoria", "Mito");
+    auto* fine = child<QPushButton>(r.t.app().forms().mainForm(), "Command4");
+    r.t.ui().choices = {Ui::Answer::Cancel};
+    fine->click();
+    EXPECT_EQ(r.t.endCount(), 0);
+    EXPECT_TRUE(e->isVisible());
     r.t.ui().choices = {Ui::Answer::Yes};
-    e->close();
+    fine->click();
+    EXPECT_EQ(r.t.endCount(), 1);
     EXPECT_EQ(r.rowsOf("TEST/STORIA.XLS")[0].category, "Mito");
 }
 

@@ -267,7 +267,13 @@ void MainForm::command3Click() {
     Modulo::RunTest(m_app);
 }
 
-void MainForm::command4Click() { m_app.endProgram(); }
+void MainForm::command4Click() {
+    // The question editor asks about changes not saved first; "Annulla"
+    // there keeps the program running.
+    if (EditorDomande* e = m_app.forms().find<EditorDomande>(); e && !e->close())
+        return;
+    m_app.endProgram();
+}
 
 void MainForm::command5Click() {
     Parametri* p = m_app.forms().parametri();
