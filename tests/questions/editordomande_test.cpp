@@ -346,3 +346,36 @@ TEST(EditorDomande, EveryControlIsReachedFromTheKeyboard) {
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size())
         << keys.join(" ").toStdString();
 }
+
+TEST(EditorDomande, APictureEmbeddedInMoodleXmlGoesIntoImg) {
+    Room r;
+    const QByteArray png = pictureBytes("PNG", Qt::green);
+    r.t.write("foto.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n"
+                          "<question type=\"multichoice\">\n<name><text>T</text></name>\n"
+                          "<questiontext format=\"html\"><text><![CDATA[<p>Dove?</p>"
+                          "<img src=\"@@PLUGINFILE@@/mappa%20italia.png\">]]></text>"
+                          "<file name=\"mappa italia.png\" path=\"/\" encoding=\"base64\">" +
+                              png.toBase64() +
+                              "</file></questiontext>\n"
+                              "<answer fraction=\"0\"><text>Milano</text></answer>\n"
+                              "<answer fraction=\"100\"><text>Roma</text></answer>\n"
+                              "</question>\n</quiz>\n");
+    EditorDomande* e = r.open();
+    r.t.ui().files.push_back(r.t.path("foto.xml"));
+    whenModal([](QWidget* w) {
+        EXPECT_EQ(child<QTableWidget>(w, "Trovate")->item(0, 4)->text(), "mappa italia.png");
+        child<QPushButton>(w, "Aggiungi")->click();
+    });
+    click(e, "Importa");
+    BankDocument& doc = e->document();
+    ASSERT_EQ(doc.count(), 8);
+    const QString image = doc.question(7).row.image;
+    EXPECT_FALSE(image.isEmpty());
+    EXPECT_EQ(r.t.read("TEST/IMG/" + image), png);
+    EXPECT_EQ(e->current(), 7);
+    EXPECT_FALSE(child<QLabel>(e, "Anteprima")->pixmap().isNull());
+    click(e, "Salva");
+    QString report;
+    EXPECT_EQ(r.check("TEST/STORIA.XLS", &report), BankCheck::kClean) << report.toStdString();
+    EXPECT_EQ(r.rowsOf("TEST/STORIA.XLS")[7].image, image);
+}
