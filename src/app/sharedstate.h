@@ -2,6 +2,7 @@
 
 #include "core/numtext.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -66,6 +67,29 @@ struct SharedState {
         QString countTyped; // the number of questions as typed
     };
     SetUp ConfirmedSetUp;
+    // One question as the bank gave it.
+    struct BankQuestion {
+        QString text;
+        NumText correct;
+        NumText answerCount;
+        qint16 weight = 0;
+        QString image;
+        QString sound;
+        QString var;
+        QString hint;
+        QString category;
+        qint16 number = 0;
+        std::array<QString, 6> answers; // 1..5 are used
+    };
+    // The questions of the bank file as the set-up loaded them, before any
+    // drawing or cut: with a draw for each student, every test starts again
+    // from here, whatever an earlier test, a review or a reading left in the
+    // tables.
+    struct BankCopy {
+        QString file;
+        QList<BankQuestion> questions;
+    };
+    BankCopy LoadedQuestions;
 
     // Parameters: a flag is on when it holds 1 (a checked box).
     qint16 ConfigItem1 = 0;
@@ -82,6 +106,10 @@ struct SharedState {
     qint16 TimeControl = 0;
     NumText MaxTestMinutes;
     NumText MaxQuestionSeconds;
+    // Kept in Verifex.cfg, not in Verifex.ini: each student's test draws its
+    // own questions from the loaded bank, instead of the class sharing the
+    // set-up's draw.
+    bool OrderPerStudent = false;
 
     // Test in progress and result.
     // The test's own id, a UUID given when it starts: its journal, and

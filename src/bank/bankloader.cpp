@@ -225,7 +225,7 @@ bool holdsMoreThanBars(QStringView line) {
 
 // The answers of question q in a random order; the right answer follows its
 // text to its new place. A right answer that names no answer stays as it is.
-void shuffleAnswers(SharedState& state, int q, RandomSource& random) {
+void shuffleAnswersOf(SharedState& state, int q, RandomSource& random) {
     const int n = std::min<int>(state.AnswerCount[q].toInt16(), kMaxAnswers);
     if (n <= 0)
         return;
@@ -276,7 +276,7 @@ void store(SharedState& state, int q, const Fields& f, double declared, Text&& t
     state.Category[q] = text(kCategory);
     state.QuestionNumber[q] = NumText::number(numrules::leadingNumber(f[kNumber]));
     if (state.RandomOrder == 1)
-        shuffleAnswers(state, q, random);
+        shuffleAnswersOf(state, q, random);
 }
 
 // Why a record is not a question, or Question when it is one (FINE aside);
@@ -310,6 +310,10 @@ QString BankLoader::unreadableMessage(const QString& path, const QString& reason
     return QStringLiteral("Impossibile leggere il test %1: %2")
         .arg(path,
              reason.isEmpty() ? QStringLiteral("il file non esiste o non è leggibile.") : reason);
+}
+
+void BankLoader::shuffleAnswers(SharedState& state, int q, RandomSource& random) {
+    shuffleAnswersOf(state, q, random);
 }
 
 BankLoadResult BankLoader::load(SharedState& state, RandomSource& random,

@@ -53,6 +53,10 @@ public:
                                    const std::function<void(int)>& onCount = {},
                                    Detail detail = Detail::Lines);
 
+    // Puts the answers of question q in a random order, as a load with
+    // random order on does; the right answer follows its text.
+    static void shuffleAnswers(SharedState& state, int q, RandomSource& random);
+
     // The teacher's message for a bank file that cannot be read; reason,
     // when given, says why (the file is no text, ...).
     static QString unreadableMessage(const QString& path, const QString& reason = QString());

@@ -17,6 +17,16 @@ public:
     // above a question's count stay where they were.
     static void reorder(SharedState& state, RandomSource& random);
 
+    // Keeps questions 1..QuestionCount, as the bank file gave them, for the
+    // draws made for each student.
+    static void keepLoaded(SharedState& state, const QString& file);
+
+    // A student's own test: the questions kept from the bank the set-up
+    // confirmed, their answers shuffled (random order on), drawn in a random
+    // order, cut to the number the set-up was given, and the maximum score.
+    // False, with the tables untouched, when no confirmed bank is kept.
+    static bool drawForStudent(SharedState& state, RandomSource& random);
+
     // Cuts the test to the number typed (read with the leading-number rule,
     // halves to even) when it is at least 1 and not above QuestionCount;
     // otherwise every question stays.

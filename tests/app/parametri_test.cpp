@@ -2,16 +2,19 @@
 #include "app/sharedstate.h"
 #include "app/ui/app.h"
 #include "app/ui/formregistry.h"
+#include "app/ui/frmtip.h"
 #include "app/ui/mainform.h"
 #include "app/ui/optionbox.h"
 #include "app/ui/parametri.h"
 #include "testhome.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -196,4 +199,107 @@ TEST(Parametri, AFileThatCannotBeWrittenIsReported) {
     ASSERT_EQ(t.ui().messages().size(), 1);
     EXPECT_TRUE(t.ui().messages().first().contains("Verifex.ini"));
     EXPECT_TRUE(p->isVisible());
+}
+
+namespace {
+
+bool startPastSplash(TestHome& t) {
+    whenModal([](QWidget* w) { child<QPushButton>(w, "Command1")->click(); });
+    return t.app().forms().mainForm()->startUp();
+}
+
+} // namespace
+
+// "Ordine casuale per ogni allievo" sits below the options, off unless set,
+// with its own accelerator; it is kept in Verifex.cfg, read back at the next
+// start, and never changes the one line of Verifex.ini.
+TEST(Parametri, OrderPerStudentIsKeptInTheProgramsSettings) {
+    QByteArray ini;
+    {
+        TestHome t;
+        ASSERT_TRUE(startPastSplash(t));
+        ini = t.read("Verifex.ini");
+        Parametri* p = t.app().forms().parametri();
+        QCheckBox* box = p->orderPerStudentBox();
+        EXPECT_EQ(box->text(), "Ordine casuale per ogni &allievo");
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_FALSE(t.app().state().OrderPerStudent);
+        // Below every row and the time boxes, above "&O K".
+        auto* ok = child<QPushButton>(p, "Command1");
+        EXPECT_GT(box->y(), child<QLineEdit>(p, "Text1")->geometry().bottom());
+        EXPECT_LT(box->geometry().bottom(), ok->y());
+        EXPECT_LE(ok->geometry().bottom(), p->height());
+
+        p->show();
+        p->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p));
+        QTest::keyClick(p, Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(box->isChecked()); // a mnemonic clicks a moment after the key
+        EXPECT_TRUE(t.app().state().OrderPerStudent); // at once, as the other boxes
+        ok->click();
+        EXPECT_FALSE(p->isVisible());
+        EXPECT_TRUE(t.read("Verifex.cfg").contains("OrderPerStudent=on"));
+        EXPECT_EQ(t.read("Verifex.ini"), ini);
+
+        TestHome again;
+        again.write("Verifex.ini", ini);
+        again.write("Verifex.cfg", t.read("Verifex.cfg"));
+        ASSERT_TRUE(startPastSplash(again));
+        EXPECT_TRUE(again.app().state().OrderPerStudent);
+        EXPECT_TRUE(again.app().forms().parametri()->orderPerStudentBox()->isChecked());
+    }
+}
+
+// A Verifex.cfg the program cannot write does not stop the parameters from
+// being saved while the setting is unchanged; a change is told, not lost.
+TEST(Parametri, AnUnwritableSettingsFileIsToldOnlyWhenTheSettingChanges) {
+    TestHome t;
+    // A folder where the file should be: no file can be written there.
+    ASSERT_TRUE(QDir().mkpath(t.path("Verifex.cfg")));
+    Parametri* p = t.app().forms().parametri();
+    p->show();
+    child<QPushButton>(p, "Command1")->click();
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_TRUE(t.ui().messages().isEmpty());
+
+    p->show();
+    p->orderPerStudentBox()->click();
+    child<QPushButton>(p, "Command1")->click();
+    EXPECT_TRUE(p->isVisible());
+    const QStringList told = t.ui().messages();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains("\"Ordine casuale per ogni allievo\""))
+        << told.first().toStdString();
+    EXPECT_TRUE(t.app().state().OrderPerStudent); // for this run
+}
+
+// Once the tip of the day's own box is unticked, the parameters switch the
+// tips back on; the box shows the setting as it stands when the window is
+// shown, so an "&O K" never writes back an older choice.
+TEST(Parametri, SwitchTheTipsOfTheDayBackOn) {
+    TestHome t;
+    t.write("TIPOFDAY.TXT", "Un suggerimento\r\n");
+    FrmTip* tip = t.app().forms().form<FrmTip>();
+    Parametri* p = t.app().forms().parametri();
+    QCheckBox* box = p->showTipsBox();
+    EXPECT_EQ(box->text(), "&Mostra i suggerimenti all'avvio");
+    EXPECT_TRUE(box->isChecked());
+
+    child<QCheckBox>(tip, "chkLoadTipsAtStartup")->click(); // unticked in the tip window
+    ASSERT_FALSE(FrmTip::showAtStartup(t.app()));
+    p->show();
+    EXPECT_FALSE(box->isChecked());
+    child<QPushButton>(p, "Command1")->click();
+    EXPECT_FALSE(FrmTip::showAtStartup(t.app()));
+
+    p->show();
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p));
+    QTest::keyClick(p, Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(box->isChecked());
+    child<QPushButton>(p, "Command1")->click();
+    EXPECT_TRUE(FrmTip::showAtStartup(t.app()));
+    EXPECT_EQ(t.app().userSettings().value(FrmTip::kSettingKey).toString(), "1");
+    // The next start offers the tip again.
+    EXPECT_NE(FrmTip::offerAtStartup(t.app()), nullptr);
 }

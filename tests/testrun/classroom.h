@@ -45,6 +45,7 @@ enum Box {
     kWriteResults = 0,
     kShowCorrect = 1,
     kSelfLearning = 2,
+    kRandomOrder = 3,
     kUseWeights = 4,
     kShowWeight = 5,
     kSounds = 7,
@@ -56,8 +57,11 @@ class Classroom {
 public:
     static constexpr const char* kUnlockWord = "ab";
 
-    // On a temporary folder, or on folder, kept after the class.
-    explicit Classroom(const QString& folder = QString()) : home(folder) {
+    // On a temporary folder, or on folder, kept after the class; random: the
+    // values the random source gives in turn (none: a real one).
+    explicit Classroom(const QString& folder = QString(), QList<double> random = {})
+        : home(folder) {
+        home.setRandom(std::move(random));
         QString error;
         EXPECT_TRUE(app().secrets().setUnlockWord(kUnlockWord, &error)) << error.toStdString();
         QDir().mkpath(home.path("TEST/IMG"));
@@ -67,6 +71,8 @@ public:
         state().ExerciseDate = QStringLiteral("141203");
         state().TestLoaded = NumText::int16(1);
     }
+
+    explicit Classroom(QList<double> random) : Classroom(QString(), std::move(random)) {}
 
     TestHome home;
 

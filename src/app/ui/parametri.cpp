@@ -1,18 +1,22 @@
 #include "app/ui/parametri.h"
 
 #include "app/configfile.h"
+#include "app/orderperstudentsetting.h"
 #include "app/sharedstate.h"
 #include "app/ui/app.h"
 #include "app/ui/commandbutton.h"
 #include "app/ui/formregistry.h"
+#include "app/ui/frmtip.h"
 #include "app/ui/layout.h"
 #include "app/ui/optionbox.h"
 #include "core/ui.h"
 #include "testrun/timelimit.h"
 #include "testrun/ui/testform.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 
 namespace {
 
@@ -49,7 +53,9 @@ Parametri::Parametri(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     setObjectName(QStringLiteral("Parametri"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("PARAMETRI X TEST SCOLASTICI"));
-    setGeometry(layout::rect(1245, 675, 6030, 7815));
+    // Two rows taller than the fourteen values need, for the two settings
+    // kept outside Verifex.ini.
+    setGeometry(layout::rect(1245, 675, 6030, 8775));
 
     for (const Row& row : kRows) {
         auto* label = new QLabel(QString::fromUtf8(row.text), this);
@@ -84,10 +90,28 @@ Parametri::Parametri(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     layout::place(m_text2, 5040, 6720, 375, 285);
     showTimeBoxes(false);
 
+    // Below the test's options and their time boxes: settings of the program
+    // folder (Verifex.cfg) and of the user (the tip of the day).
+    m_orderPerStudent = new QCheckBox(QStringLiteral("Ordine casuale per ogni &allievo"), this);
+    m_orderPerStudent->setObjectName(QStringLiteral("chkOrderPerStudent"));
+    m_orderPerStudent->setFont(layout::font(9.75));
+    m_orderPerStudent->setToolTip(
+        QStringLiteral("Ogni allievo riceve domande estratte solo per lui (e risposte "
+                       "mescolate, se è attivo l'ordine casuale): due compagni vicini non hanno "
+                       "lo stesso test."));
+    layout::place(m_orderPerStudent, 720, 7200, 4692, 375);
+    connect(m_orderPerStudent, &QCheckBox::clicked, this,
+            [this](bool on) { m_app.state().OrderPerStudent = on; });
+    m_showTips = new QCheckBox(QStringLiteral("&Mostra i suggerimenti all'avvio"), this);
+    m_showTips->setObjectName(QStringLiteral("chkShowTips"));
+    m_showTips->setFont(layout::font(9.75));
+    layout::place(m_showTips, 720, 7620, 4692, 375);
+    showSettings();
+
     m_command1 = new CommandButton(QStringLiteral("&O K"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setFont(layout::font(12, true));
-    layout::place(m_command1, 2280, 7200, 1455, 492);
+    layout::place(m_command1, 2280, 8160, 1455, 492);
     connect(m_command1, &QPushButton::clicked, this, &Parametri::command1Click);
 
     // The keyboard walks the rows as they stand on screen.
@@ -99,7 +123,9 @@ Parametri::Parametri(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     }
     setTabOrder(previous, m_text1);
     setTabOrder(m_text1, m_text2);
-    setTabOrder(m_text2, m_command1);
+    setTabOrder(m_text2, m_orderPerStudent);
+    setTabOrder(m_orderPerStudent, m_showTips);
+    setTabOrder(m_showTips, m_command1);
 
     // The boxes show the values in use. The test reads its options from them,
     // so a window made anew after its close box destroyed it must not show
@@ -251,7 +277,49 @@ void Parametri::command1Click() {
                            QString(), Ui::Icon::Warning);
         return;
     }
+    if (!saveSettings())
+        return;
     hide();
+}
+
+bool Parametri::saveSettings() {
+    // Each is written only when it changed, so a folder whose Verifex.cfg
+    // is read-only still takes the parameters.
+    const bool order = m_app.state().OrderPerStudent;
+    if (order != orderperstudentsetting::read(m_app.settingsPath())) {
+        QString error;
+        if (!orderperstudentsetting::write(m_app.settingsPath(), order, &error)) {
+            m_app.ui().message(error + QStringLiteral("\n\"Ordine casuale per ogni allievo\" vale "
+                                                      "fino alla chiusura del programma."),
+                               QString(), Ui::Icon::Warning);
+            return false;
+        }
+    }
+    const bool tips = m_showTips->isChecked();
+    if (tips != FrmTip::showAtStartup(m_app)) {
+        QSettings& user = m_app.userSettings();
+        user.setValue(FrmTip::kSettingKey, tips ? QStringLiteral("1") : QStringLiteral("0"));
+        user.sync();
+        if (user.status() != QSettings::NoError) {
+            m_app.ui().message(
+                QStringLiteral("Impossibile salvare la scelta dei suggerimenti nel file %1.")
+                    .arg(user.fileName()),
+                QString(), Ui::Icon::Warning);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Parametri::showSettings() {
+    m_orderPerStudent->setChecked(m_app.state().OrderPerStudent);
+    // The tip window's own box may have changed the setting since.
+    m_showTips->setChecked(FrmTip::showAtStartup(m_app));
+}
+
+void Parametri::showEvent(QShowEvent* event) {
+    showSettings();
+    QWidget::showEvent(event);
 }
 
 void Parametri::showTimeBoxes(bool visible) {

@@ -7,12 +7,14 @@
 class App;
 class CommandButton;
 class OptionBox;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 struct SharedState;
 
 // The parameters window: one box per test option, the two time limits, and
-// "&O K", which saves them to Verifex.ini.
+// "&O K", which saves them to Verifex.ini; below them "Ordine casuale per
+// ogni allievo" (kept in Verifex.cfg) and the tip of the day at start-up.
 class Parametri : public QWidget {
     Q_OBJECT
 public:
@@ -33,11 +35,21 @@ public:
     // Shows or hides the seventh option and its label.
     void setListCorrectVisible(bool visible);
 
+    QCheckBox* orderPerStudentBox() const { return m_orderPerStudent; }
+    QCheckBox* showTipsBox() const { return m_showTips; }
+
 public slots:
     void checkParClick(int i);
     void command1Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The two settings beside the options, as they stand now.
+    void showSettings();
+    // Writes them where they are kept; false after telling why not.
+    bool saveSettings();
     // Sets every box from the shared state, leaving clear the ones whose value
     // no box can show.
     void loadFromState();
@@ -50,5 +62,7 @@ private:
     QLabel* m_label3 = nullptr;
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text2 = nullptr;
+    QCheckBox* m_orderPerStudent = nullptr;
+    QCheckBox* m_showTips = nullptr;
     CommandButton* m_command1 = nullptr;
 };

@@ -177,6 +177,7 @@ bool Classe::loadBank(const QString& name, bool showCount) {
         return false;
     }
     s.LoadedBank = result.path;
+    TestSetup::keepLoaded(s, result.path);
     return true;
 }
 

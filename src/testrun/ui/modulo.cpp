@@ -653,6 +653,9 @@ void RunTest(App& app) {
         if (!loaded.read())
             return;
     }
+    // Neighbours do not sit the same test: each draws its own.
+    if (s.OrderPerStudent)
+        TestSetup::drawForStudent(s, app.random());
     TestRun(app).run();
 }
 
