@@ -116,14 +116,29 @@ TEST(ImmForm, ThePictureFollowsTheWindowAndItsQuestion) {
         EXPECT_FALSE(w->isVisible());
     }
 
-    // 600 twips narrower and 500 lower than the window, never below nothing.
-    const struct { int w, h; } sizes[] = {{600, 450}, {300, 200}, {20, 20}};
+    // The picture is whole at every size: "OK" sits in its own row below it,
+    // inside the window, and the picture takes whatever the window gains.
+    EXPECT_EQ(w->command1()->y(), layout::px(2640));
+    const QSize start = w->size();
+    const QRect startPicture = w->image1()->geometry();
+    const struct { int w, h; } sizes[] = {{600, 450}, {312, 217}, {300, 200}, {90, 60}, {20, 20}};
     w->show();
     for (const auto& c : sizes) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         w->resize(c.w, c.h);
-        EXPECT_EQ(w->image1()->width(), std::max(0, c.w - layout::px(600)));
-        EXPECT_EQ(w->image1()->height(), std::max(0, c.h - layout::px(500)));
-        EXPECT_EQ(w->command1()->y(), c.h - w->command1()->height() - layout::px(50));
+        const QRect picture = w->image1()->geometry();
+        const QRect ok = w->command1()->geometry();
+        EXPECT_LT(picture.bottom(), ok.top());
+        EXPECT_FALSE(picture.intersects(ok));
+        EXPECT_LE(ok.bottom(), w->height() - 1);
+        EXPECT_GE(ok.top(), 0);
+        EXPECT_GE(picture.width(), 0);
+        EXPECT_GE(picture.height(), 0);
+        if (c.w >= start.width() && c.h >= start.height()) {
+            EXPECT_EQ(picture.width() - startPicture.width(), c.w - start.width());
+            EXPECT_EQ(picture.height() - startPicture.height(), c.h - start.height());
+            EXPECT_EQ(ok.center().x(), picture.center().x());
+        }
     }
 }
 

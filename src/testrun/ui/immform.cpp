@@ -27,7 +27,11 @@ ImmForm::ImmForm(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     connect(m_command1, &QPushButton::clicked, this, &ImmForm::command1Click);
     setFocusProxy(m_command1);
 
-    resize(layout::rect(0, 0, 4680, 3195).size());
+    // Room for the picture as laid out above and the button's row below it.
+    resize(layout::rect(0, 0, kMargin + 4215 + kMargin, 2640 + 495 + kBottomMargin).size());
+    // Never so small that the button would have to cover the picture.
+    setMinimumSize(m_command1->width() + 2 * layout::px(kMargin),
+                   layout::px(kMargin + kGap + kBottomMargin) + m_command1->height());
 }
 
 void ImmForm::command1Click() { hide(); }
@@ -43,11 +47,14 @@ void ImmForm::showEvent(QShowEvent* event) {
 
 void ImmForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // In twips: the picture 600 narrower and 500 lower than the window, the
-    // button 50 above its bottom edge; never a negative size.
-    const int w = width() - layout::px(600);
-    const int h = height() - layout::px(500);
-    m_image1->resize(std::max(0, w), std::max(0, h));
-    m_command1->move(m_command1->x(), height() - m_command1->height() - layout::px(50));
-    m_command1->raise();
+    // The picture takes the window but for its margins and the button's row
+    // below it, so "OK" never covers it; the button stays centred under it.
+    // Never a negative size.
+    const int margin = layout::px(kMargin);
+    const int w = width() - 2 * margin;
+    const int h =
+        height() - margin - layout::px(kGap) - m_command1->height() - layout::px(kBottomMargin);
+    m_image1->setGeometry(margin, margin, std::max(0, w), std::max(0, h));
+    m_command1->move(std::max(0, (width() - m_command1->width()) / 2),
+                     height() - m_command1->height() - layout::px(kBottomMargin));
 }

@@ -24,6 +24,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // In twips: around the picture, between it and the button, and under
+    // the button.
+    static constexpr int kMargin = 240;
+    static constexpr int kGap = 105;
+    static constexpr int kBottomMargin = 120;
+
     App& m_app;
     QLabel* m_image1 = nullptr;
     CommandButton* m_command1 = nullptr;
