@@ -67,6 +67,12 @@ int fillSheet(Worksheet& sheet, const SharedState& s, const QLocale& locale) {
     for (int c = 0; c < 7; ++c)
         sheet.setColumnWidth(c, kWidths[c]);
 
+    // The student's name also in a cell, so that it travels with the cells
+    // (a copy, a text export) and not only with the printed heading: A1, the
+    // one free cell above the table, inside the print area and left of
+    // "Voto", so no cell of the table moves. A long name runs on over the
+    // empty B1 to D1.
+    text(1, 1, s.StudentName);
     text(1, 5, QStringLiteral("Voto ") + ReviewTable::valueText(s.Grade, locale));
     const ReviewTable grid = ReviewTable::results(s, locale);
     for (int c = 0; c < grid.headings.size(); ++c)

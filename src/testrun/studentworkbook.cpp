@@ -54,7 +54,27 @@ QString path(const QString& home, const QString& student) {
     return home + QStringLiteral("TEST/RIS/") + fileName(student) + QStringLiteral(".xls");
 }
 
-bool save(SheetComponent& component, const QString& home, const QString& student, QString* error) {
+std::optional<QString> keepEarlier(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();
+    if (!info.isFile())
+        return QString(); // nothing a test left: the write will say why it fails
+    QString base = info.fileName();
+    if (base.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        base.chop(4);
+    const QString stamp = info.lastModified().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString dir = info.absolutePath() + u'/';
+    QString kept = dir + base + u'_' + stamp + QStringLiteral(".xls");
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = dir + base + u'_' + stamp + QStringLiteral("_%1.xls").arg(n);
+    if (!safewrite::rename(path, kept))
+        return std::nullopt;
+    return kept;
+}
+
+bool save(SheetComponent& component, const QString& home, const QString& student, QString* error,
+          QString* keptAs) {
     const QString file = path(home, student);
     const QString folder = QFileInfo(file).absolutePath();
     QString why;
@@ -64,8 +84,17 @@ bool save(SheetComponent& component, const QString& home, const QString& student
         // why names the file and the link
     } else if (!safewrite::makeFolders(folder)) {
         why = QStringLiteral("impossibile creare la cartella %1").arg(folder);
+    } else if (const std::optional<QString> kept = keepEarlier(file); !kept) {
+        why = QStringLiteral("impossibile mettere da parte la cartella di lavoro precedente "
+                             "dello stesso allievo");
     } else if (component.WriteWorkbook(file, SheetComponent::kTypeXls, &why)) {
+        if (keptAs)
+            *keptAs = *kept;
         return true;
+    } else if (!kept->isEmpty() && !QFileInfo::exists(file) && !safewrite::rename(*kept, file)) {
+        // Nothing written: the earlier workbook goes back to its name, or
+        // at least stays whole where it was put.
+        why += QStringLiteral("; la cartella di lavoro precedente è in %1").arg(*kept);
     }
     if (error)
         *error = QStringLiteral("Impossibile salvare la cartella di lavoro dell'allievo:\n%1\n(%2)")

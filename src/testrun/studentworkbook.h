@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class SheetComponent;
 
@@ -24,9 +25,18 @@ QString fileName(const QString& student);
 // home (ending with "/") + "TEST/RIS/" + fileName(student) + ".xls".
 QString path(const QString& home, const QString& student);
 
-// Writes the component's workbook there, creating TEST/RIS when missing. On
-// failure, error holds a message in Italian naming the file and the reason.
+// A workbook already at path, left by an earlier test of a student of the
+// same name, is renamed in its folder to its name followed by the time it
+// was last written ("Rossi_2026-12-15_10-40-12.xls"), as results files are,
+// so a second test never replaces the first. The new path; empty when there
+// was nothing to keep; nothing when it could not be renamed.
+std::optional<QString> keepEarlier(const QString& path);
+
+// Writes the component's workbook there, creating TEST/RIS when missing and
+// keeping an earlier one aside first (keptAs then gets its new path). On
+// failure, error holds a message in Italian naming the file and the reason,
+// and an earlier workbook is where it was.
 bool save(SheetComponent& component, const QString& home, const QString& student,
-          QString* error = nullptr);
+          QString* error = nullptr, QString* keptAs = nullptr);
 
 } // namespace StudentWorkbook

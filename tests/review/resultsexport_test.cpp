@@ -61,12 +61,19 @@ struct Expected {
 // The cells of the example as laid out, by the two settings.
 std::vector<Expected> expectedCells(bool allAnswers, bool correctAnswer) {
     std::vector<Expected> e = {
-        {1, 5, "Voto 3.8", false}, {2, 1, "N.D", false},
-        {2, 2, "Ris", false},      {2, 3, "R.D", false},
-        {2, 4, "P.ti", false},     {2, 5, "TESTO DELLA DOMANDA E RISPOSTA DATA", false},
-        {2, 6, "P.T", false},      {2, 7, "NDO", false},
-        {3, 1, "3", true},         {3, 3, "1", true},
-        {3, 4, "1.5", true},       {3, 6, "4", true},
+        {1, 1, "Rossi & Figli", false}, // the name above the table
+        {1, 5, "Voto 3.8", false},
+        {2, 1, "N.D", false},
+        {2, 2, "Ris", false},
+        {2, 3, "R.D", false},
+        {2, 4, "P.ti", false},
+        {2, 5, "TESTO DELLA DOMANDA E RISPOSTA DATA", false},
+        {2, 6, "P.T", false},
+        {2, 7, "NDO", false},
+        {3, 1, "3", true},
+        {3, 3, "1", true},
+        {3, 4, "1.5", true},
+        {3, 6, "4", true},
     };
     const int weights[] = {1, 2, 1};
     const int given[] = {2, 1, 0};

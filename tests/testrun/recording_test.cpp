@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -97,7 +98,10 @@ TEST(StudentWorkbook, FileNamesStayInsideTheFolderAndNeverMeetAnotherStudents) {
     EXPECT_EQ(QFileInfo(p).absolutePath(), QStringLiteral("/home/prof/TEST/RIS"));
 }
 
-TEST(Recording, EveryTestLeavesTheStudentsWorkbookAndASecondReplacesIt) {
+// A second test of a student with the same name replaced the first one's
+// workbook: it is kept aside under a dated name, as results files are. The
+// name stands in A1 as well as in the printed heading.
+TEST(Recording, EveryTestLeavesTheStudentsWorkbookAndASecondKeepsTheFirstAside) {
     Classroom room;
     room.options({kWriteResults});
     room.bank({kChoice, kChoice});
@@ -108,6 +112,7 @@ TEST(Recording, EveryTestLeavesTheStudentsWorkbookAndASecondReplacesIt) {
     const QString file = room.home.path("TEST/RIS/Rossi Mario.xls");
     auto book = XlsReader::read(file, &error);
     ASSERT_TRUE(book) << error.toStdString();
+    EXPECT_EQ(cell(*book, 1, 1), "Rossi Mario");
     EXPECT_EQ(cell(*book, 1, 5), "Voto 5"); // two questions, one right
     EXPECT_EQ(cell(*book, 2, 5), "TESTO DELLA DOMANDA E RISPOSTA DATA");
     EXPECT_EQ(cell(*book, 3, 1), "2");
@@ -120,14 +125,33 @@ TEST(Recording, EveryTestLeavesTheStudentsWorkbookAndASecondReplacesIt) {
         book->sheet(0).pageHeader.startsWith(QStringLiteral("Rossi Mario  3B - STORIA  141203")));
     EXPECT_TRUE(room.ui().messages().isEmpty());
 
-    // The same student again: the workbook is replaced, both records stay.
+    // The same student again, twice: the newest workbook takes the name,
+    // each earlier one is kept aside under the time it was written, and
+    // every record stays.
     sit(room, QStringLiteral("Rossi Mario"), {"1", "1"});
+    sit(room, QStringLiteral("Rossi Mario"), {"2", "2"});
     book = XlsReader::read(file, &error);
     ASSERT_TRUE(book) << error.toStdString();
-    EXPECT_EQ(cell(*book, 1, 5), "Voto 0");
-    EXPECT_EQ(cell(*book, 6, 5), "Milano");
-    EXPECT_EQ(QDir(room.home.path("TEST/RIS")).entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(room.home.read("TEST/STORIA.RST").count("Rossi Mario\r\n"), 2);
+    EXPECT_EQ(cell(*book, 1, 1), "Rossi Mario");
+    EXPECT_EQ(cell(*book, 1, 5), "Voto 10");
+    const QStringList files = QDir(room.home.path("TEST/RIS")).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3) << files.join(u' ').toStdString();
+    const QRegularExpression dated(
+        QStringLiteral("^Rossi Mario_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d(_\\d+)?\\.xls$"));
+    QStringList grades;
+    for (const QString& f : files) {
+        if (f == QLatin1String("Rossi Mario.xls"))
+            continue;
+        EXPECT_TRUE(dated.match(f).hasMatch()) << f.toStdString();
+        const auto kept = XlsReader::read(room.home.path("TEST/RIS/") + f, &error);
+        ASSERT_TRUE(kept) << error.toStdString();
+        EXPECT_EQ(cell(*kept, 1, 1), "Rossi Mario");
+        grades << cell(*kept, 1, 5);
+    }
+    grades.sort();
+    EXPECT_EQ(grades, QStringList({"Voto 0", "Voto 5"}));
+    EXPECT_EQ(room.home.read("TEST/STORIA.RST").count("Rossi Mario\r\n"), 3);
+    EXPECT_TRUE(room.ui().messages().isEmpty());
 }
 
 TEST(Recording, ANameThatClimbsOutStaysInsideTheFolder) {
