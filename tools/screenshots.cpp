@@ -1,6 +1,7 @@
 // Shows the program's main windows one at a time on the sample classroom and
 // saves a picture of each, frame included: scripts/screenshots runs it on a
-// virtual screen for the README.
+// virtual screen for the README and the teacher's manual.
+#include "app/sharedstate.h"
 #include "app/ui/about.h"
 #include "app/ui/app.h"
 #include "app/ui/commandbutton.h"
@@ -16,13 +17,22 @@
 #include "core/randomsource.h"
 #include "questions/bankdocument.h"
 #include "questions/ui/editordomande.h"
+#include "review/ui/lista.h"
+#include "review/ui/risultati.h"
+#include "testrun/ui/allievo.h"
+#include "testrun/ui/modulo.h"
+#include "testrun/ui/testform.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
@@ -74,6 +84,51 @@ void pick(QWidget* window, const QString& name) {
     emit combo->activated(i);
 }
 
+// Gives the right answer of the question on screen.
+void answerRight(App& app, TestForm* form) {
+    const SharedState& s = app.state();
+    const int q = s.CurrentQuestion;
+    if (s.AnswerCount[q].toInt16() == 0) {
+        form->text4()->setText(s.CorrectAnswer[q].toText().trimmed());
+        return;
+    }
+    const int right = s.CorrectAnswer[q].toInt16();
+    if (right >= 1 && right <= TestForm::kRows)
+        form->option1(right - 1)->click();
+}
+
+// Sits the test on screen: the first question is shot, every question gets
+// its right answer, the feedback is closed, the unlock word given, and the
+// result shot before its window is closed.
+void sitTest(App& app) {
+    bool shotQuestion = false;
+    std::function<void(QWidget*)> step = [&](QWidget* w) {
+        if (auto* form = qobject_cast<TestForm*>(w)) {
+            if (!form->answersLocked())
+                answerRight(app, form);
+            if (!shotQuestion) {
+                shotQuestion = true;
+                shoot(form, QStringLiteral("test"));
+            }
+            whenModal(step);
+            form->ok()->click();
+        } else if (auto* input = qobject_cast<QInputDialog*>(w)) {
+            whenModal(step);
+            // The sample folder's unlock word.
+            input->setTextValue(QStringLiteral("ok"));
+            input->accept();
+        } else if (auto* allievo = qobject_cast<Allievo*>(w)) {
+            shoot(allievo, QStringLiteral("risultato"));
+            allievo->command1Click();
+        } else if (auto* box = qobject_cast<QDialog*>(w)) {
+            whenModal(step);
+            box->accept();
+        }
+    };
+    whenModal(step);
+    Modulo::RunTest(app);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -118,7 +173,35 @@ int main(int argc, char* argv[]) {
 
     main->command5Click();
     shoot(app.forms().parametri(), QStringLiteral("parametri"));
+    // Quiet on a virtual screen: no sound device.
+    app.forms().parametri()->setBox(7, 0);
     app.forms().parametri()->hide();
+
+    // A short test sat by one student, for the teacher's manual.
+    if (Classe* classe = Classe::open(app)) {
+        if (auto* name = classe->findChild<QLineEdit*>(QStringLiteral("Text1")))
+            name->setText(QStringLiteral("3B"));
+        pick(classe, QStringLiteral("STORIA"));
+        if (auto* count = classe->findChild<QLineEdit*>(QStringLiteral("Text3")))
+            count->setText(QStringLiteral("3"));
+        if (auto* ok = classe->findChild<QPushButton*>(QStringLiteral("Command1")))
+            ok->click();
+    }
+    main->command6Click();
+    if (Lista* lista = app.forms().find<Lista>()) {
+        shoot(lista, QStringLiteral("lista"));
+        lista->hide();
+    }
+    main->command2Click();
+    Allievo* allievo = app.forms().allievo();
+    allievo->text2()->setText(QStringLiteral("Rossi Mario"));
+    shoot(allievo, QStringLiteral("allievo"));
+    allievo->command1Click();
+    sitTest(app);
+    if (Risultati* risultati = Risultati::open(app)) {
+        shoot(risultati, QStringLiteral("risultati"));
+        risultati->hide();
+    }
 
     if (Converte* converte = Converte::open(app)) {
         pick(converte, QStringLiteral("SCIENZE"));

@@ -4,16 +4,20 @@
 #include "app/ui/app.h"
 #include "app/ui/formregistry.h"
 #include "app/ui/mainform.h"
+#include "app/ui/manuale.h"
 #include "app/ui/sysinfo.h"
 #include "testhome.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 namespace {
@@ -58,7 +62,8 @@ TEST(About, CreditLabelOpensTheBoxWithTitleReleaseAndCredits) {
         child<QWidget>(w, "Line1(1)");
         EXPECT_EQ(child<QPushButton>(w, "cmdOK")->text(), "OK");
         EXPECT_EQ(child<QPushButton>(w, "cmdSysInfo")->text(), "&System Info...");
-        EXPECT_EQ(w->size(), QSize(382, 245));
+        EXPECT_EQ(child<QPushButton>(w, "cmdManuale")->text(), "&Manuale");
+        EXPECT_EQ(w->size(), QSize(382, 275));
         child<QPushButton>(w, "cmdOK")->click();
     });
     QTest::mouseClick(child<QLabel>(m, "Label2"), Qt::LeftButton);
@@ -177,4 +182,72 @@ TEST(SystemFacts, EachMachineFactIsEnoughAndMissingOnesSaySo) {
                   "non disponibile");
     }
     EXPECT_TRUE(SystemFacts::collect(t.home()).machineRead); // this very machine
+}
+
+// "&Manuale" makes way for the teacher's manual, shown with its pictures in a
+// window of its own; without the manual it says where it looked.
+TEST(About, ManualeOpensTheTeachersManualOrSaysItIsMissing) {
+    TestHome t;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QDir().mkpath(t.path("doc/screenshots"));
+    ASSERT_TRUE(picture.save(t.path("doc/screenshots/main.png")));
+    t.write("doc/manuale.md", "# Manuale di Verifex\n\nLa finestra principale:\n\n"
+                              "![Finestra principale](screenshots/main.png)\n");
+    const struct {
+        const char* name;
+        QString path;
+        bool shown;
+    } cases[] = {
+        {"installed", t.path("doc/manuale.md"), true},
+        {"missing", t.path("nessuno/manuale.md"), false},
+        {"not found", QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.ui().calls.clear();
+        QPointer<QWidget> box;
+        whenModal([&](QWidget* w) {
+            box = w;
+            auto* about = qobject_cast<About*>(w);
+            ASSERT_TRUE(about);
+            about->setManualPath(c.path);
+            child<QPushButton>(w, "cmdManuale")->click();
+        });
+        About::showBox(t.app());
+        ASSERT_TRUE(box);
+        EXPECT_FALSE(box->isVisible());
+        Manuale* m = t.app().forms().find<Manuale>();
+        EXPECT_EQ(m && m->isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(m->windowTitle(), "Manuale di Verifex");
+            QTextBrowser* b = m->browser();
+            EXPECT_TRUE(b->toPlainText().startsWith("Manuale di Verifex"));
+            // The picture is found beside the manual.
+            const QVariant image = b->document()->resource(
+                QTextDocument::ImageResource, QUrl(QStringLiteral("screenshots/main.png")));
+            EXPECT_TRUE(image.isValid());
+            EXPECT_TRUE(t.ui().messages().isEmpty());
+            m->close();
+        } else {
+            const QStringList told = t.ui().messages();
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told.first().startsWith("Il manuale non è installato"));
+            EXPECT_TRUE(
+                told.first().contains(c.path.isEmpty() ? Manuale::places().first() : c.path))
+                << told.first().toStdString();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// An installed program reads the manual from its documents folder.
+TEST(About, TheManualIsLookedForAmongTheInstalledDocuments) {
+    const QStringList places = Manuale::places();
+    ASSERT_EQ(places.size(), 2);
+    EXPECT_EQ(QDir::cleanPath(places.first()),
+              QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                              "/../share/doc/verifex/manuale.md"));
+    EXPECT_TRUE(places.last().endsWith("/docs/manuale.md"));
+    EXPECT_EQ(Manuale::find({QStringLiteral("/nessun/posto/manuale.md")}), QString());
 }

@@ -7,6 +7,7 @@
 #include "app/ui/commandbutton.h"
 #include "app/ui/formregistry.h"
 #include "app/ui/layout.h"
+#include "app/ui/manuale.h"
 #include "app/ui/modal.h"
 #include "app/ui/sysinfo.h"
 #include "core/ui.h"
@@ -45,7 +46,8 @@ About::About(App& app)
       m_app(app) {
     setObjectName(QStringLiteral("About"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setGeometry(layout::rect(4410, 4065, 5730, 3675));
+    // Taller than the three rows of buttons need, for "&Manuale" under them.
+    setGeometry(layout::rect(4410, 4065, 5730, 4125));
     setFixedSize(size());
 
     // The load: caption, title and release from the program itself.
@@ -103,7 +105,14 @@ About::About(App& app)
     layout::place(sysInfo, 4245, 3075, 1260, 345);
     connect(sysInfo, &QPushButton::clicked, this, &About::cmdSysInfoClick);
 
+    auto* manual = new CommandButton(QStringLiteral("&Manuale"), this);
+    manual->setObjectName(QStringLiteral("cmdManuale"));
+    manual->setToolTip(QStringLiteral("Il manuale dell'insegnante"));
+    layout::place(manual, 4245, 3525, 1260, 345);
+    connect(manual, &QPushButton::clicked, this, &About::cmdManualeClick);
+
     setTabOrder(m_cmdOK, sysInfo);
+    setTabOrder(sysInfo, manual);
     m_cmdOK->setFocus();
 }
 
@@ -116,6 +125,13 @@ void About::showBox(App& app) {
 void About::cmdOKClick() { hide(); }
 
 void About::cmdSysInfoClick() { StartSysInfo(); }
+
+void About::cmdManualeClick() {
+    // The box is modal: it makes way for the manual, which stays open
+    // beside the program.
+    hide();
+    Manuale::open(m_app, m_manualPath ? *m_manualPath : Manuale::find());
+}
 
 void About::StartSysInfo() {
     const SystemFacts facts = SystemFacts::collect(m_app.home(), m_systemRoot);
