@@ -234,7 +234,7 @@ TEST(Parametri, OrderPerStudentIsKeptInTheProgramsSettings) {
         p->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(p));
         QTest::keyClick(p, Qt::Key_A, Qt::AltModifier);
-        QTRY_VERIFY(box->isChecked()); // a mnemonic clicks a moment after the key
+        QTRY_VERIFY(box->isChecked());                // a mnemonic clicks a moment after the key
         EXPECT_TRUE(t.app().state().OrderPerStudent); // at once, as the other boxes
         ok->click();
         EXPECT_FALSE(p->isVisible());
