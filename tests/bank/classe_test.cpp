@@ -6,6 +6,7 @@
 #include "app/ui/formregistry.h"
 #include "app/ui/mainform.h"
 #include "bank/bankloader.h"
+#include "bank/testsetup.h"
 #include "bank/ui/classe.h"
 #include "core/numrules.h"
 #include "testhome.h"
@@ -349,4 +350,64 @@ TEST(Classe, ASecondSetUpKeepsTheResultsAlreadyWritten) {
     ok->click();
     EXPECT_EQ(c.t.read(kept), header + record);
     EXPECT_EQ(c.t.read("TEST/GENERAL_2026-12-14_10-40-12_2.RST"), header + record + record);
+}
+
+// A student's own draw starts from the confirmed bank as loaded, whatever an
+// earlier test or review left in the tables: the number of questions the
+// set-up was given, each question whole with its own weight and number, the
+// answers shuffled with the right one followed (random order on), nothing
+// judged before kept, the maximum score summed anew. A bank picked since and
+// not confirmed is not drawn from.
+TEST(Classe, EachStudentsDrawStartsFromTheConfirmedBank) {
+    for (const bool randomOrder : {true, false}) {
+        SCOPED_TRACE(randomOrder ? "random order" : "bank order");
+        Classroom c(randomOrder);
+        Classe* w = c.open();
+        auto* combo = child<QComboBox>(w, "Combo1");
+        combo->setCurrentIndex(combo->findText("storia"));
+        w->combo1Click();
+        child<QLineEdit>(w, "Text3")->setText("5");
+        child<QPushButton>(w, "Command1")->click();
+        SharedState& s = c.t.app().state();
+        ASSERT_EQ(s.QuestionCount, 5);
+
+        // What a test and a review leave behind.
+        s.QuestionCount = 2;
+        s.CorrectAnswer[1] = NumText::int16(5);
+        s.AnswerText[1][2] = QStringLiteral("cambiata");
+        s.ExpectedAnswer[1] = QStringLiteral("vecchia");
+        s.ExpectedAnswerOf[1] = s.QuestionText[1];
+
+        ASSERT_TRUE(TestSetup::drawForStudent(s, c.t.app().random()));
+        ASSERT_EQ(s.QuestionCount, 5);
+        QSet<int> drawn;
+        int max = 0;
+        for (int k = 1; k <= 5; ++k) {
+            const int from = s.QuestionOrder[k];
+            ASSERT_TRUE(from >= 1 && from <= 20) << from;
+            drawn.insert(from);
+            EXPECT_EQ(s.QuestionText[k], QStringLiteral("Domanda %1").arg(from));
+            EXPECT_EQ(s.QuestionWeight[k], from);
+            EXPECT_TRUE(s.QuestionNumber[k].equals(from));
+            QStringList answers{s.AnswerText[k][1], s.AnswerText[k][2], s.AnswerText[k][3]};
+            EXPECT_EQ(answers.at(s.CorrectAnswer[k].toInt16() - 1), "b");
+            if (!randomOrder) {
+                EXPECT_EQ(answers, (QStringList{"a", "b", "c"}));
+            }
+            answers.sort();
+            EXPECT_EQ(answers, (QStringList{"a", "b", "c"}));
+            EXPECT_TRUE(s.ExpectedAnswer[k].isEmpty());
+            max += from;
+        }
+        EXPECT_EQ(drawn.size(), 5);
+        EXPECT_TRUE(s.MaxScore.equals(max));
+
+        // Another bank picked and not confirmed: nothing is drawn.
+        combo->setCurrentIndex(combo->findText("Geografia"));
+        w->combo1Click();
+        ASSERT_EQ(s.QuestionCount, 3);
+        EXPECT_FALSE(TestSetup::drawForStudent(s, c.t.app().random()));
+        EXPECT_EQ(s.QuestionCount, 3);
+        EXPECT_EQ(s.QuestionText[1], "Domanda 1");
+    }
 }
