@@ -49,6 +49,7 @@ public:
     void message(const QString&, const QString&, Icon) override {}
     bool askYesNo(const QString&, const QString&, Icon) override { return true; }
     bool askOkCancel(const QString&, const QString&, Icon) override { return true; }
+    Answer askYesNoCancel(const QString&, const QString&, Icon) override { return Answer::Yes; }
     std::optional<QString> inputBox(const QString&, const QString&, const QString&, Echo) override {
         return QStringLiteral("ab");
     }
