@@ -183,4 +183,19 @@ bool rename(const QString& from, const QString& to) {
     return true;
 }
 
+std::optional<QString> keepAside(const QString& path) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    const QString base = info.completeBaseName();
+    const QString stamp = info.lastModified().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString dir = info.absolutePath() + u'/';
+    QString kept = dir + base + u'_' + stamp + suffix;
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = dir + base + u'_' + stamp + QStringLiteral("_%1").arg(n) + suffix;
+    // Aside for good: the new name is synced before a new file takes the old.
+    if (!rename(path, kept))
+        return std::nullopt;
+    return kept;
+}
+
 } // namespace safewrite

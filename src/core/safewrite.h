@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Files a teacher relies on (printouts, workbooks) are replaced whole or not
 // at all: the new contents go to a temporary file in the same folder, every
@@ -32,5 +33,12 @@ bool makeFolders(const QString& folder);
 
 // Renames from to to (both in one folder) and syncs the folder.
 bool rename(const QString& from, const QString& to);
+
+// Renames the file at path, in its folder, to its name followed by the time
+// it was last written, its suffix kept ("STORIA.RST" becomes
+// "STORIA_2026-12-15_10-40-12.RST", then "..._2.RST" and on when taken), so
+// a new file of the same name never replaces it. The new path; nothing when
+// it cannot be renamed.
+std::optional<QString> keepAside(const QString& path);
 
 } // namespace safewrite

@@ -347,18 +347,7 @@ bool BankDocument::open(const QString& path, QString* why, QString* note) {
         if (l.kind == Kind::Question) {
             const int q = l.question;
             slot.isQuestion = true;
-            BankRow& r = slot.q.row;
-            r.question = state->QuestionText[q];
-            const double n = state->AnswerCount[q].toDouble();
-            const int count = n >= 1 ? int(std::min(n, 5.0)) : 0;
-            for (int i = 1; i <= count; ++i)
-                r.answers << state->AnswerText[q][i];
-            r.correct = state->CorrectAnswer[q].toText();
-            r.weight = state->QuestionWeight[q];
-            r.image = state->ImageFile[q];
-            r.sound = state->SoundFile[q];
-            r.hint = state->HintText[q];
-            r.category = state->Category[q];
+            slot.q.row = bankrows::rowOf(*state, q);
             slot.q.var = state->QuestionVar[q];
             slot.q.number = l.fields.value(14).trimmed();
             slot.q.raw = slot.raw;

@@ -57,6 +57,22 @@ QString questionLine(const BankRow& row, const QString& var, const QString& numb
     return joinCells(cells);
 }
 
+BankRow rowOf(const SharedState& state, int q) {
+    BankRow r;
+    r.question = state.QuestionText[q];
+    const double n = state.AnswerCount[q].toDouble();
+    const int count = n >= 1 ? int(std::min(n, 5.0)) : 0;
+    for (int i = 1; i <= count; ++i)
+        r.answers << state.AnswerText[q][i];
+    r.correct = state.CorrectAnswer[q].toText();
+    r.weight = state.QuestionWeight[q];
+    r.image = state.ImageFile[q];
+    r.sound = state.SoundFile[q];
+    r.hint = state.HintText[q];
+    r.category = state.Category[q];
+    return r;
+}
+
 QByteArray bytes(const QString& name, const QList<BankRow>& rows) {
     QStringList lines;
     lines << titleLine();
@@ -85,18 +101,7 @@ std::optional<QList<QuestionEntry>> read(const QString& path, QString* why) {
         const int q = l.question;
         QuestionEntry e;
         e.line = l.number;
-        BankRow& r = e.row;
-        r.question = state->QuestionText[q];
-        const double n = state->AnswerCount[q].toDouble();
-        const int count = n >= 1 ? int(std::min(n, 5.0)) : 0;
-        for (int i = 1; i <= count; ++i)
-            r.answers << state->AnswerText[q][i];
-        r.correct = state->CorrectAnswer[q].toText();
-        r.weight = state->QuestionWeight[q];
-        r.image = state->ImageFile[q];
-        r.sound = state->SoundFile[q];
-        r.hint = state->HintText[q];
-        r.category = state->Category[q];
+        e.row = rowOf(*state, q);
         rows << e;
     }
     return rows;

@@ -13,6 +13,8 @@
 // line break or a leading quote quoted as a spreadsheet program quotes it;
 // a bank is read through the bank loader (weights on, random order off), so
 // rows are what a test shows.
+struct SharedState;
+
 namespace bankrows {
 
 // The bank file of rows, named name in its comment line; PRG numbers the
@@ -26,6 +28,8 @@ QString titleLine();
 QString commentLine(const QString& text);
 QString endLine();
 QString questionLine(const BankRow& row, const QString& var, const QString& number);
+// Question q of the tables the bank loader filled, as a row.
+BankRow rowOf(const SharedState& state, int q);
 
 // The questions of the bank at path, each with its line; nothing, with the
 // reason in *why (Italian, naming the file), when it cannot be read.

@@ -191,18 +191,7 @@ std::optional<QString> ResultsFile::keepEarlier(const QString& path) {
     if (!records)
         return QString();
 
-    QString base = info.fileName();
-    if (base.endsWith(QLatin1String(".RST"), Qt::CaseInsensitive))
-        base.chop(4);
-    const QString stamp = info.lastModified().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    const QString dir = info.absolutePath() + u'/';
-    QString kept = dir + base + u'_' + stamp + QStringLiteral(".RST");
-    for (int n = 2; QFileInfo::exists(kept); ++n)
-        kept = dir + base + u'_' + stamp + QStringLiteral("_%1.RST").arg(n);
-    // Aside for good: the new name is synced before a new file takes the old.
-    if (!safewrite::rename(path, kept))
-        return std::nullopt;
-    return kept;
+    return safewrite::keepAside(path);
 }
 
 namespace {

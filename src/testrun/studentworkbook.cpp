@@ -60,17 +60,7 @@ std::optional<QString> keepEarlier(const QString& path) {
         return QString();
     if (!info.isFile())
         return QString(); // nothing a test left: the write will say why it fails
-    QString base = info.fileName();
-    if (base.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
-        base.chop(4);
-    const QString stamp = info.lastModified().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    const QString dir = info.absolutePath() + u'/';
-    QString kept = dir + base + u'_' + stamp + QStringLiteral(".xls");
-    for (int n = 2; QFileInfo::exists(kept); ++n)
-        kept = dir + base + u'_' + stamp + QStringLiteral("_%1.xls").arg(n);
-    if (!safewrite::rename(path, kept))
-        return std::nullopt;
-    return kept;
+    return safewrite::keepAside(path);
 }
 
 bool save(SheetComponent& component, const QString& home, const QString& student, QString* error,
