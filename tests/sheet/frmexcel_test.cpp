@@ -1,5 +1,6 @@
 #include "app/ui/app.h"
 #include "app/ui/formregistry.h"
+#include "app/ui/mainform.h"
 #include "editorfixture.h"
 #include "failingsync.h"
 #include "fulldisk.h"
@@ -749,6 +750,12 @@ TEST(FrmExcel, AsksBeforeDroppingUnsavedWork) {
     // Closing: "yes" to save, then the save is cancelled: the window stays.
     ui.answers.push_back(true);
     EXPECT_FALSE(e.f->close());
+    EXPECT_TRUE(e.f->isVisible());
+    // "&FINE" of the main window asks too, and the save cancelled keeps the
+    // program running.
+    ui.answers.push_back(true);
+    e.home.app().forms().mainForm()->command4Click();
+    EXPECT_EQ(e.home.endCount(), 0);
     EXPECT_TRUE(e.f->isVisible());
     // New: "no" drops the work.
     ui.answers.push_back(false);

@@ -23,6 +23,7 @@
 #include "questions/ui/editordomande.h"
 #include "review/ui/lista.h"
 #include "review/ui/risultati.h"
+#include "sheet/ui/frmexcel.h"
 #include "testrun/ui/allievo.h"
 #include "testrun/ui/modulo.h"
 #include "testrun/ui/resumeoffer.h"
@@ -273,6 +274,9 @@ void MainForm::command4Click() {
     // The question editor asks about changes not saved first; "Annulla"
     // there keeps the program running.
     if (EditorDomande* e = m_app.forms().find<EditorDomande>(); e && !e->close())
+        return;
+    // So does the spreadsheet editor about its workbook.
+    if (FrmExcel* x = m_app.forms().find<FrmExcel>(); x && x->isVisible() && !x->close())
         return;
     m_app.endProgram();
 }
