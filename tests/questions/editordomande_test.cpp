@@ -286,6 +286,8 @@ TEST(EditorDomande, ANewBankIsNamedAndNeverReplacesAnotherUnasked) {
     r.t.ui().inputs.push_back(QString("Chimica"));
     click(e, "Nuovo");
     ASSERT_EQ(e->document().path(), r.t.path("TEST/Chimica.XLS"));
+    // The list of banks on disk names none of them as the one edited.
+    EXPECT_EQ(child<QComboBox>(e, "Test")->currentText(), "");
     click(e, "Aggiungi");
     child<QPlainTextEdit>(e, "Testo")->setPlainText("Simbolo dell'oro?");
     type(e, "Risposta1", "Au");

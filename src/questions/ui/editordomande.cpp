@@ -363,6 +363,11 @@ bool EditorDomande::openBank(const QString& path) {
 
 void EditorDomande::apriClick() {
     const QString file = m_bank->currentData().toString();
+    if (file.isEmpty() && m_bank->count() > 0) {
+        m_app.ui().message(QStringLiteral("Scegliere nella lista \"Test\" il test da aprire."),
+                           kTitle, Ui::Icon::Information);
+        return;
+    }
     if (file.isEmpty()) {
         m_app.ui().message(QStringLiteral("Nella cartella %1 non c'è nessun test da aprire: "
                                           "crearne uno con \"Nuovo...\".")
@@ -402,6 +407,8 @@ void EditorDomande::nuovoClick() {
     m_doc->create(name);
     m_doc->setPath(testDir() + name + QStringLiteral(".XLS"));
     m_isNew = true;
+    // The list names banks on disk: none of them is the one being edited.
+    m_bank->setCurrentIndex(-1);
     listPictures();
     m_status->setText(QStringLiteral("Nuovo test %1: aggiungere le domande, poi SALVA.").arg(name));
     select(-1);
