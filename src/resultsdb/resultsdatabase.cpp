@@ -1,0 +1,415 @@
+#include "resultsdb/resultsdatabase.h"
+
+#include "core/programfolder.h"
+#include "resultsdb/serveraddress.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QAtomicInt g_connections;
+
+// The layout, in what SQLite and PostgreSQL both accept. DOUBLE PRECISION,
+// not REAL: PostgreSQL's REAL has only 24 bits and would round a score.
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS attempt ("
+    " uuid TEXT PRIMARY KEY,"
+    " host TEXT,"
+    " class_name TEXT NOT NULL,"
+    " test_name TEXT NOT NULL,"
+    " exercise_date TEXT NOT NULL,"
+    " recorded_at TEXT,"
+    " student TEXT NOT NULL,"
+    " question_count INTEGER NOT NULL,"
+    " correct_count INTEGER NOT NULL,"
+    " score DOUBLE PRECISION,"
+    " grade DOUBLE PRECISION,"
+    " max_score INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS answer ("
+    " attempt_uuid TEXT NOT NULL REFERENCES attempt (uuid),"
+    " position INTEGER NOT NULL,"
+    " question_text TEXT NOT NULL,"
+    " answer_text TEXT NOT NULL,"
+    " weight INTEGER NOT NULL,"
+    " given_answer INTEGER NOT NULL,"
+    " correct_answer TEXT NOT NULL,"
+    " PRIMARY KEY (attempt_uuid, position))",
+    "CREATE TABLE IF NOT EXISTS unsent ("
+    " attempt_uuid TEXT PRIMARY KEY REFERENCES attempt (uuid))",
+    "INSERT INTO schema_version (version) SELECT 1"
+    " WHERE NOT EXISTS (SELECT 1 FROM schema_version)",
+};
+
+QVariant textOrNull(const QString& s) {
+    return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s);
+}
+
+// An empty field is an empty text, never NULL.
+QVariant text(const QString& s) { return QVariant(s.isNull() ? QStringLiteral("") : s); }
+
+QVariant numberOrNull(const std::optional<double>& v) {
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+}
+
+QString errorText(const QSqlError& e) {
+    const QString text = e.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("errore sconosciuto") : text;
+}
+
+} // namespace
+
+QString ResultsDatabase::localPath(const QString& home) {
+    return home + QStringLiteral("TEST/RIS/risultati.db");
+}
+
+ResultsDatabase::ResultsDatabase()
+    : m_name(QStringLiteral("verifex-results-%1").arg(g_connections.fetchAndAddRelaxed(1))) {}
+
+ResultsDatabase::~ResultsDatabase() {
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    } // no handle may outlive the connection's removal
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool ResultsDatabase::fail(const QString& what, const QString& detail, QString* why) const {
+    if (why)
+        *why = detail.isEmpty() ? what : QStringLiteral("%1: %2").arg(what, detail);
+    return false;
+}
+
+bool ResultsDatabase::open(const QString& driver, const QString& package, QString* why) {
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return fail(QStringLiteral("Manca il driver %1 di Qt per il database dei risultati "
+                                   "(installare il pacchetto %2)")
+                        .arg(driver, package),
+                    QString(), why);
+    QSqlDatabase::addDatabase(driver, m_name);
+    return true;
+}
+
+bool ResultsDatabase::openLocal(const QString& path, QString* why) {
+    m_local = true;
+    m_where = path;
+    const QString what = QStringLiteral("Il database dei risultati %1 non si può usare").arg(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return fail(what, QStringLiteral("impossibile creare la sua cartella"), why);
+    if (!open(QStringLiteral("QSQLITE"), QStringLiteral("libqt6sql6-sqlite"), why))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    db.setDatabaseName(path);
+    // Two programs on one PC, or a send beside a record, wait for each other.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open())
+        return fail(what, errorText(db.lastError()), why);
+    QSqlQuery q(db);
+    // WAL: readers never block the writer. FULL: a committed attempt is on
+    // the disk, as a results record is.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
+        return fail(what, errorText(q.lastError()), why);
+    if (q.value(0).toString().compare(u"wal", Qt::CaseInsensitive) != 0)
+        return fail(what, QStringLiteral("il file non accetta il modo WAL"), why);
+    if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+        return fail(what, errorText(q.lastError()), why);
+    if (!createSchema(why))
+        return false;
+    m_open = true;
+    return true;
+}
+
+bool ResultsDatabase::openLocalOf(const QString& home, QString* why) {
+    const QString path = localPath(home);
+    if (!programfolder::keepsInside(home, path, why))
+        return false;
+    if (QFileInfo(path).isSymLink())
+        return fail(QStringLiteral("Il database dei risultati %1 non si può usare: al suo "
+                                   "posto c'è un collegamento")
+                        .arg(path),
+                    QString(), why);
+    return openLocal(path, why);
+}
+
+bool ResultsDatabase::openServer(const ServerAddress& address, QString* why) {
+    m_local = false;
+    m_where = address.text();
+    if (!open(QStringLiteral("QPSQL"), QStringLiteral("libqt6sql6-psql"), why))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    db.setHostName(address.host);
+    db.setPort(address.port);
+    db.setDatabaseName(address.database);
+    db.setUserName(address.user);
+    // No password here: libpq reads it from ~/.pgpass or PGPASSFILE. A
+    // server away is given up quickly, so that nothing waits long on it.
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    if (!db.open())
+        return fail(QStringLiteral("Il server dei risultati %1 non risponde o rifiuta "
+                                   "l'accesso")
+                        .arg(m_where),
+                    errorText(db.lastError()), why);
+    if (!createSchema(why))
+        return false;
+    m_open = true;
+    return true;
+}
+
+bool ResultsDatabase::createSchema(QString* why) {
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    const QString what =
+        QStringLiteral("Il database dei risultati %1 non si può usare").arg(m_where);
+    auto readVersion = [&]() -> std::optional<int> {
+        if (!db.tables().contains(QStringLiteral("schema_version")))
+            return 0;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.next())
+            return std::nullopt;
+        return q.value(0).toInt();
+    };
+    // Two PCs may create the tables of a new server at the same moment: the
+    // one that loses finds them made by the other.
+    QString problem;
+    for (int round = 0; round < 2; ++round) {
+        const std::optional<int> version = readVersion();
+        if (!version)
+            return fail(what, errorText(db.lastError()), why);
+        if (*version > kSchemaVersion)
+            return fail(QStringLiteral("Il database dei risultati %1 è di una versione più "
+                                       "recente (%2) di quella che questo programma conosce "
+                                       "(%3): non vi si scrive. Aggiornare il programma")
+                            .arg(m_where)
+                            .arg(*version)
+                            .arg(kSchemaVersion),
+                        QString(), why);
+        if (*version == kSchemaVersion) {
+            m_version = *version;
+            return true;
+        }
+        if (!db.transaction())
+            return fail(what, errorText(db.lastError()), why);
+        bool ok = true;
+        for (const char* statement : kSchema) {
+            QSqlQuery q(db);
+            if (!q.exec(QString::fromLatin1(statement))) {
+                problem = errorText(q.lastError());
+                ok = false;
+                break;
+            }
+        }
+        if (ok && db.commit()) {
+            m_version = kSchemaVersion;
+            return true;
+        }
+        if (ok)
+            problem = errorText(db.lastError());
+        db.rollback();
+    }
+    return fail(what, problem, why);
+}
+
+bool ResultsDatabase::insert(const ResultsAttempt& a, QString* why, bool* added) {
+    if (added)
+        *added = false;
+    const QString what =
+        QStringLiteral("Impossibile scrivere nel database dei risultati %1").arg(m_where);
+    if (!m_open || m_version != kSchemaVersion)
+        return fail(what, QStringLiteral("il database non è aperto"), why);
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.transaction())
+        return fail(what, errorText(db.lastError()), why);
+    auto abandon = [&](const QSqlError& e) {
+        db.rollback();
+        return fail(what, errorText(e), why);
+    };
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "INSERT INTO attempt (uuid, host, class_name, test_name, exercise_date, recorded_at, "
+        "student, question_count, correct_count, score, grade, max_score) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+    for (const QVariant& v : {text(a.uuid), textOrNull(a.host), text(a.className), text(a.testName),
+                              text(a.exerciseDate), textOrNull(a.recordedAt), text(a.student),
+                              QVariant(a.questionCount), QVariant(a.correctCount),
+                              numberOrNull(a.score), numberOrNull(a.grade), QVariant(a.maxScore)})
+        q.addBindValue(v);
+    if (!q.exec())
+        return abandon(q.lastError());
+    const bool isNew = q.numRowsAffected() == 1;
+    if (isNew) {
+        QSqlQuery answer(db);
+        answer.prepare(QStringLiteral(
+            "INSERT INTO answer (attempt_uuid, position, question_text, answer_text, weight, "
+            "given_answer, correct_answer) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+        for (const ResultsAttempt::Answer& x : a.answers) {
+            for (const QVariant& v :
+                 {text(a.uuid), QVariant(x.position), text(x.questionText), text(x.answerText),
+                  QVariant(x.weight), QVariant(x.given), text(x.correct)})
+                answer.addBindValue(v);
+            if (!answer.exec())
+                return abandon(answer.lastError());
+        }
+        if (m_local) {
+            QSqlQuery mark(db);
+            mark.prepare(QStringLiteral(
+                "INSERT INTO unsent (attempt_uuid) VALUES (?) ON CONFLICT DO NOTHING"));
+            mark.addBindValue(a.uuid);
+            if (!mark.exec())
+                return abandon(mark.lastError());
+        }
+    }
+    if (!db.commit())
+        return abandon(db.lastError());
+    if (added)
+        *added = isNew;
+    return true;
+}
+
+std::optional<ResultsAttempt> ResultsDatabase::attempt(const QString& uuid, QString* why) {
+    if (why)
+        why->clear();
+    const QString what =
+        QStringLiteral("Impossibile leggere il database dei risultati %1").arg(m_where);
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT uuid, host, class_name, test_name, exercise_date, recorded_at, student, "
+        "question_count, correct_count, score, grade, max_score FROM attempt WHERE uuid = ?"));
+    q.addBindValue(uuid);
+    if (!q.exec()) {
+        fail(what, errorText(q.lastError()), why);
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    ResultsAttempt a;
+    a.uuid = q.value(0).toString();
+    a.host = q.value(1).toString();
+    a.className = q.value(2).toString();
+    a.testName = q.value(3).toString();
+    a.exerciseDate = q.value(4).toString();
+    a.recordedAt = q.value(5).toString();
+    a.student = q.value(6).toString();
+    a.questionCount = q.value(7).toInt();
+    a.correctCount = q.value(8).toInt();
+    if (!q.value(9).isNull())
+        a.score = q.value(9).toDouble();
+    if (!q.value(10).isNull())
+        a.grade = q.value(10).toDouble();
+    a.maxScore = q.value(11).toInt();
+    QSqlQuery answers(db);
+    answers.setForwardOnly(true);
+    answers.prepare(QStringLiteral(
+        "SELECT position, question_text, answer_text, weight, given_answer, correct_answer "
+        "FROM answer WHERE attempt_uuid = ? ORDER BY position"));
+    answers.addBindValue(uuid);
+    if (!answers.exec()) {
+        fail(what, errorText(answers.lastError()), why);
+        return std::nullopt;
+    }
+    while (answers.next())
+        a.answers << ResultsAttempt::Answer{
+            answers.value(0).toInt(), answers.value(1).toString(), answers.value(2).toString(),
+            answers.value(3).toInt(), answers.value(4).toInt(),    answers.value(5).toString()};
+    return a;
+}
+
+namespace {
+
+QStringList column(const QString& connection, const QString& sql, const QString& where,
+                   QString* why) {
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.setForwardOnly(true);
+    QStringList values;
+    if (!q.exec(sql)) {
+        if (why)
+            *why = QStringLiteral("Impossibile leggere il database dei risultati %1: %2")
+                       .arg(where, errorText(q.lastError()));
+        return values;
+    }
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
+}
+
+} // namespace
+
+QStringList ResultsDatabase::attempts(QString* why) {
+    return column(m_name, QStringLiteral("SELECT uuid FROM attempt ORDER BY uuid"), m_where, why);
+}
+
+QStringList ResultsDatabase::unsent(QString* why) {
+    if (!m_local)
+        return {};
+    return column(m_name, QStringLiteral("SELECT attempt_uuid FROM unsent ORDER BY attempt_uuid"),
+                  m_where, why);
+}
+
+int ResultsDatabase::unsentCount(QString* why) {
+    QString problem;
+    const QStringList list = unsent(&problem);
+    if (!problem.isEmpty()) {
+        if (why)
+            *why = problem;
+        return -1;
+    }
+    return int(list.size());
+}
+
+ResultsDatabase::SendResult ResultsDatabase::sendUnsent(ResultsDatabase& server) {
+    SendResult r;
+    QString why;
+    const QStringList uuids = unsent(&why);
+    if (!why.isEmpty()) {
+        r.error = why;
+        return r;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    for (const QString& uuid : uuids) {
+        const std::optional<ResultsAttempt> a = attempt(uuid, &why);
+        if (!a && !why.isEmpty()) {
+            r.error = why;
+            break;
+        }
+        // On the server first: a stop before the mark is cleared only sends
+        // it again, and the server keeps the first.
+        if (a && !server.insert(*a, &why)) {
+            r.error = why;
+            break;
+        }
+        QSqlQuery clear(db);
+        clear.prepare(QStringLiteral("DELETE FROM unsent WHERE attempt_uuid = ?"));
+        clear.addBindValue(uuid);
+        if (!clear.exec()) {
+            r.error = QStringLiteral("Impossibile aggiornare il database dei risultati %1: %2")
+                          .arg(m_where, errorText(clear.lastError()));
+            break;
+        }
+        ++r.sent;
+    }
+    r.waiting = unsentCount(r.error.isEmpty() ? &r.error : nullptr);
+    r.waiting = std::max(r.waiting, 0);
+    return r;
+}
+
+ResultsDatabase::SendResult ResultsDatabase::sendUnsent(const QString& home,
+                                                        const ServerAddress& address) {
+    SendResult r;
+    ResultsDatabase local;
+    if (!local.openLocalOf(home, &r.error))
+        return r;
+    ResultsDatabase server;
+    if (!server.openServer(address, &r.error)) {
+        r.waiting = std::max(local.unsentCount(), 0);
+        return r;
+    }
+    return local.sendUnsent(server);
+}
