@@ -1,6 +1,7 @@
 #include "testrun/journalcommand.h"
 
 #include "app/sharedstate.h"
+#include "resultsdb/resultsrecorder.h"
 #include "review/resultsworkbook.h"
 #include "sheet/sheetcomponent.h"
 #include "testrun/interruptedtests.h"
@@ -201,12 +202,22 @@ int JournalCommand::record(const QString& file, const QString& home, QTextStream
     auto state = std::make_unique<SharedState>();
     TestJournal::applyTo(j, *state);
     const QString results = ResultsFile::path(*state);
+    // After the results file, which stays the reference: a database that
+    // cannot be written costs only a message.
+    auto toDatabase = [&] {
+        QString dbWhy;
+        if (!ResultsRecorder::record(home, *state, h.host, &dbWhy))
+            err << "verifex: " << dbWhy << ". Il risultato è comunque registrato nel file "
+                << results << ".\n";
+    };
     const bool already =
         j.recordingBegun() && holdsRecord(results, ResultsFile::recordLines(*state));
     if (already) {
         out << "Il test di " << h.student << " era già nel file " << results
             << ": non viene registrato di nuovo.\n";
-        // The program may have stopped between the record and the workbook.
+        // The program may have stopped between the record and the database,
+        // or the workbook.
+        toDatabase();
         if (!QFileInfo::exists(StudentWorkbook::path(home, state->StudentName))) {
             SheetComponent component;
             ResultsWorkbook::fill(component, *state);
@@ -225,6 +236,7 @@ int JournalCommand::record(const QString& file, const QString& home, QTextStream
                               .arg(results, why));
         if (!notice.isEmpty())
             err << "verifex: " << notice << '\n';
+        toDatabase();
         SheetComponent component;
         ResultsWorkbook::fill(component, *state);
         QString error;

@@ -40,6 +40,14 @@ QString cell(const Workbook& book, int row, int col) {
                                                     : c->value.text;
 }
 
+// The files of TEST/RIS but the results database's own (risultati.db and
+// the files SQLite keeps beside it).
+QStringList risFiles(Classroom& room, QDir::Filters filters = QDir::Files) {
+    QStringList files = QDir(room.home.path("TEST/RIS")).entryList(filters, QDir::Name);
+    files.removeIf([](const QString& f) { return f.startsWith(QLatin1String("risultati.db")); });
+    return files;
+}
+
 // The lines of the last record of a results file: name, counts, then five
 // lines a question.
 QStringList lastRecord(const QByteArray& file, const QString& student) {
@@ -134,7 +142,7 @@ TEST(Recording, EveryTestLeavesTheStudentsWorkbookAndASecondKeepsTheFirstAside) 
     ASSERT_TRUE(book) << error.toStdString();
     EXPECT_EQ(cell(*book, 1, 1), "Rossi Mario");
     EXPECT_EQ(cell(*book, 1, 5), "Voto 10");
-    const QStringList files = QDir(room.home.path("TEST/RIS")).entryList(QDir::Files, QDir::Name);
+    const QStringList files = risFiles(room);
     ASSERT_EQ(files.size(), 3) << files.join(u' ').toStdString();
     const QRegularExpression dated(
         QStringLiteral("^Rossi Mario_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d(_\\d+)?\\.xls$"));
@@ -159,7 +167,7 @@ TEST(Recording, ANameThatClimbsOutStaysInsideTheFolder) {
     room.options({kWriteResults});
     room.bank({kChoice});
     sit(room, QStringLiteral("../Rossi"), {"2"});
-    const QStringList saved = QDir(room.home.path("TEST/RIS")).entryList(QDir::Files);
+    const QStringList saved = risFiles(room);
     ASSERT_EQ(saved.size(), 1);
     EXPECT_TRUE(saved.first().startsWith("__Rossi (")) << saved.first().toStdString();
     EXPECT_EQ(room.home.path("TEST/RIS/") + saved.first(),
@@ -205,8 +213,7 @@ TEST(Recording, AFullDiskKeepsTheEarlierWorkbookAndSaysSo) {
             sit(room, QStringLiteral("Rossi"), {"2", "1", "2", "3"});
         }
         EXPECT_EQ(room.home.read("TEST/RIS/Rossi.xls"), earlier) << atSync;
-        EXPECT_EQ(QDir(room.home.path("TEST/RIS")).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{"Rossi.xls"});
+        EXPECT_EQ(risFiles(room, QDir::Files | QDir::Hidden), QStringList{"Rossi.xls"});
         ASSERT_FALSE(room.ui().messages().isEmpty()) << atSync;
         const QString text = room.ui().messages().last();
         EXPECT_TRUE(text.contains(room.home.path("TEST/RIS/Rossi.xls"))) << text.toStdString();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class FormRegistry;
 class QSettings;
@@ -44,6 +45,10 @@ public:
     QString configPath() const { return m_home + QStringLiteral("Verifex.ini"); }
     QString settingsPath() const { return m_home + QStringLiteral("Verifex.cfg"); }
 
+    // A results database that cannot be written is told to the teacher
+    // once a run: true the first time it is asked, false after.
+    bool firstDatabaseProblem() { return !std::exchange(m_databaseProblemTold, true); }
+
     // Closes every file the program holds open (the results stream).
     void closeAllFiles();
 
@@ -65,4 +70,5 @@ private:
     std::unique_ptr<SheetComponent> m_sheet;
     std::function<void()> m_endHandler;
     bool m_ended = false;
+    bool m_databaseProblemTold = false;
 };

@@ -13,6 +13,7 @@
 #include "core/filelookup.h"
 #include "core/numrules.h"
 #include "core/ui.h"
+#include "resultsdb/resultsrecorder.h"
 #include "review/ui/risultati.h"
 #include "testrun/grading.h"
 #include "testrun/interruptedtests.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSysInfo>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUuid>
@@ -514,6 +516,19 @@ bool TestRun::recordResult() {
     const bool written = ResultsFile::appendRecord(m_app.results(), m_s, &notice, &why);
     if (!notice.isEmpty())
         m_app.ui().message(notice, QString(), Ui::Icon::Information);
+    // The results file is the reference: the database follows it, and a
+    // database that fails holds nothing up.
+    QString dbWhy;
+    if (written &&
+        !ResultsRecorder::record(m_app.home(), m_s, QSysInfo::machineHostName(), &dbWhy) &&
+        m_app.firstDatabaseProblem())
+        m_app.ui().message(
+            QStringLiteral("Il risultato di %1 è registrato nel file %2, ma non nel database dei "
+                           "risultati.\n%3.\nFino alla prossima apertura del programma questo "
+                           "errore non viene più segnalato; i risultati si possono aggiungere "
+                           "al database con verifex --import-results.")
+                .arg(m_s.StudentName, ResultsFile::path(m_s), dbWhy),
+            QString(), Ui::Icon::Warning);
     if (!written) {
         const bool kept = m_journal.isOpen() && !m_journal.failed();
         m_app.ui().message(
