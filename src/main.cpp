@@ -11,6 +11,7 @@
 #include "core/randomsource.h"
 #include "questions/exportbankcommand.h"
 #include "questions/importcommand.h"
+#include "resultsdb/resultsdbcommand.h"
 #include "review/classreportcommand.h"
 #include "review/exportresultscommand.h"
 #include "sheet/ui/sheetcommandline.h"
@@ -109,6 +110,7 @@ int main(int argc, char* argv[]) {
     JournalCommand::addOptions(parser);
     ImportCommand::addOptions(parser);
     ExportBankCommand::addOptions(parser);
+    ResultsDbCommand::addOptions(parser);
     if (!parser.parse(args))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
 
@@ -134,6 +136,8 @@ int main(int argc, char* argv[]) {
     if (ExportResultsCommand::requested(parser))
         return ExportResultsCommand::run(parser, parametersHome, argc, argv);
     if (const auto status = JournalCommand::runIfAsked(parser, parametersHome, argc, argv))
+        return *status;
+    if (const auto status = ResultsDbCommand::runIfAsked(parser, parametersHome, argc, argv))
         return *status;
     if (ImportCommand::requested(parser))
         return ImportCommand::run(parser, parametersHome, argc, argv);
