@@ -1,5 +1,7 @@
 #include "classroom.h"
 #include "failingsync.h"
+#include "resultsdb/resultsattempt.h"
+#include "resultsdb/resultsdatabase.h"
 
 #include "testrun/journalcommand.h"
 #include "testrun/journalwriter.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QUuid>
@@ -431,8 +434,28 @@ TEST(Journal, ARecordAppendedBeforeTheCrashIsNotAppendedAgain) {
     QString said;
     QTextStream out(&said);
     QTextStream err(&said);
+    // The attempt reaches the results database from the journal alone.
+    const QString database = ResultsDatabase::localPath(room.home.home());
+    ASSERT_TRUE(QFile::remove(database));
     ASSERT_EQ(JournalCommand::record(copy, room.home.home(), out, err), JournalCommand::kOk);
     const QByteArray once = room.home.read("TEST/STORIA.RST");
+    auto inDatabase = [&]() -> std::optional<ResultsAttempt> {
+        ResultsDatabase db;
+        QString why;
+        if (!db.openLocal(database, &why) || db.attempts().size() != 1) {
+            ADD_FAILURE() << "not one attempt in the database " << why.toStdString();
+            return std::nullopt;
+        }
+        return db.attempt(room.state().Attempt);
+    };
+    {
+        const auto a = inDatabase();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->student, "Rossi Mario");
+        EXPECT_EQ(a->host, QSysInfo::machineHostName());
+        EXPECT_EQ(a->answers.size(), 4);
+    }
+    ASSERT_TRUE(QFile::remove(database));
     // ... and before saving the workbook: that is saved now.
     const QString workbook = StudentWorkbook::path(room.home.home(), QStringLiteral("Rossi Mario"));
     ASSERT_TRUE(QFile::remove(workbook));
@@ -443,6 +466,8 @@ TEST(Journal, ARecordAppendedBeforeTheCrashIsNotAppendedAgain) {
     EXPECT_TRUE(QFileInfo::exists(workbook));
     EXPECT_TRUE(said.contains(QStringLiteral("già"))) << said.toStdString();
     EXPECT_FALSE(QFileInfo::exists(copy));
+    // ... and before the database: it gets the attempt, once.
+    EXPECT_TRUE(inDatabase());
 
     // "Recording begun" but the record never reached the file: it is appended.
     writeAll(copy, journalBytes + line("REGISTRAZIONE\t5"));
