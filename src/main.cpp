@@ -12,6 +12,7 @@
 #include "questions/exportbankcommand.h"
 #include "questions/importcommand.h"
 #include "resultsdb/resultsdbcommand.h"
+#include "resultsdb/resultssender.h"
 #include "review/classreportcommand.h"
 #include "review/exportresultscommand.h"
 #include "sheet/ui/sheetcommandline.h"
@@ -207,6 +208,8 @@ int main(int argc, char* argv[]) {
     // A program stopped while saving leaves a temporary file beside the one it saved.
     programfolder::removeLeftovers(home);
     App app(home, std::make_unique<QtUi>(), std::make_unique<RandomSource>());
+    // What earlier runs could not send to the school's server goes now.
+    app.sender().start(home);
     if (const auto status = sheetcommandline::runEditor(parser, app))
         return *status;
     app.forms().mainForm()->showMasterButton(parser.isSet(o.master));

@@ -5,6 +5,7 @@
 #include "resultsdb/resultsdatabase.h"
 #include "resultsdb/resultsdbcommand.h"
 #include "resultsdb/resultsrecorder.h"
+#include "resultsdb/resultssender.h"
 #include "resultsdb/serveraddress.h"
 #include "testrun/resultsreader.h"
 
@@ -376,18 +377,43 @@ TEST_F(ResultsServer, AttemptsWaitWhileTheServerIsAwayAndArriveOnce) {
 
 TEST_F(ResultsServer, ATestRecordedInTheClassroomReachesTheServerWithItsValues) {
     Classroom room(home);
+    QString out;
+    QTextStream o(&out);
+    ASSERT_EQ(ResultsDbCommand::setServer(home, server.addressText(), o, o), ResultsDbCommand::kOk);
     room.options({kWriteResults});
     room.bank({kChoice, kOther});
     sit(room, kSly, {"2", "2"});
+    room.app().sender().wait(); // sent after the test, away from the windows
+    const QString first = room.state().Attempt;
+
+    // The server stops while the next test ends: nothing is said, the
+    // attempt waits.
+    ASSERT_TRUE(server.stop()) << server.problem().toStdString();
+    sit(room, QStringLiteral("Verdi"), {"1", "1"});
+    room.app().sender().wait();
+    const QString second = room.state().Attempt;
     EXPECT_TRUE(room.ui().messages().isEmpty()) << room.ui().messages().join(u'\n').toStdString();
-    const QList<ResultsAttempt> records = recordsOf(room.home.path("TEST/STORIA.RST"));
-    ASSERT_EQ(records.size(), 1);
-    const auto sent = ResultsDatabase::sendUnsent(room.home.home(), server.address());
-    EXPECT_EQ(sent.sent, 1) << sent.error.toStdString();
-    ResultsDatabase remote;
+    ResultsDatabase local;
     QString why;
+    ASSERT_TRUE(local.openLocalOf(home, &why)) << why.toStdString();
+    EXPECT_EQ(local.unsent(), QStringList{second});
+
+    // Back: the next test takes the waiting one along.
+    ASSERT_TRUE(server.start()) << server.problem().toStdString();
+    sit(room, QStringLiteral("Bianchi"), {"2", "1"});
+    room.app().sender().wait();
+    EXPECT_EQ(local.unsentCount(), 0);
+
+    const QList<ResultsAttempt> records = recordsOf(room.home.path("TEST/STORIA.RST"));
+    ASSERT_EQ(records.size(), 3);
+    ResultsDatabase remote;
     ASSERT_TRUE(remote.openServer(server.address(), &why)) << why.toStdString();
-    const auto a = remote.attempt(room.state().Attempt);
+    EXPECT_EQ(remote.attempts().size(), 3);
+    const auto a = remote.attempt(first);
     ASSERT_TRUE(a);
     EXPECT_EQ(fileValues(*a), records[0]);
+    const auto b = remote.attempt(second);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(fileValues(*b), records[1]);
+    EXPECT_EQ(*b, *local.attempt(second));
 }

@@ -5,6 +5,7 @@
 #include "app/ui/formregistry.h"
 #include "core/randomsource.h"
 #include "core/ui.h"
+#include "resultsdb/resultssender.h"
 #include "sheet/sheetcomponent.h"
 #include "testrun/resultsstream.h"
 
@@ -15,7 +16,7 @@ App::App(QString home, std::unique_ptr<Ui> ui, std::unique_ptr<RandomSource> ran
     : m_home(std::move(home)), m_state(std::make_unique<SharedState>()), m_ui(std::move(ui)),
       m_random(std::move(random)), m_results(std::make_unique<ResultsStream>()),
       m_secrets(std::make_unique<SecretStore>(settingsPath())),
-      m_forms(std::make_unique<FormRegistry>(*this)) {
+      m_sender(std::make_unique<ResultsSender>()), m_forms(std::make_unique<FormRegistry>(*this)) {
     m_results->setHome(m_home);
 }
 

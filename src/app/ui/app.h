@@ -8,6 +8,7 @@
 class FormRegistry;
 class QSettings;
 class RandomSource;
+class ResultsSender;
 class ResultsStream;
 class SecretStore;
 class SheetComponent;
@@ -33,6 +34,8 @@ public:
     FormRegistry& forms() { return *m_forms; }
     ResultsStream& results() { return *m_results; }
     SecretStore& secrets() { return *m_secrets; }
+    // Sends recorded tests to the school's server, away from the windows.
+    ResultsSender& sender() { return *m_sender; }
     // The spreadsheet component: the one workbook of the run, which the
     // results export fills and the editor window shows.
     SheetComponent& sheet();
@@ -65,6 +68,7 @@ private:
     std::unique_ptr<RandomSource> m_random;
     std::unique_ptr<ResultsStream> m_results;
     std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<ResultsSender> m_sender;
     std::unique_ptr<FormRegistry> m_forms;
     std::unique_ptr<QSettings> m_userSettings;
     std::unique_ptr<SheetComponent> m_sheet;

@@ -14,6 +14,7 @@
 #include "core/numrules.h"
 #include "core/ui.h"
 #include "resultsdb/resultsrecorder.h"
+#include "resultsdb/resultssender.h"
 #include "review/ui/risultati.h"
 #include "testrun/grading.h"
 #include "testrun/interruptedtests.h"
@@ -529,6 +530,8 @@ bool TestRun::recordResult() {
                            "al database con verifex --import-results.")
                 .arg(m_s.StudentName, ResultsFile::path(m_s), dbWhy),
             QString(), Ui::Icon::Warning);
+    if (written)
+        m_app.sender().start(m_app.home());
     if (!written) {
         const bool kept = m_journal.isOpen() && !m_journal.failed();
         m_app.ui().message(
