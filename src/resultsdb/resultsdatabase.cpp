@@ -272,6 +272,49 @@ bool ResultsDatabase::insert(const ResultsAttempt& a, QString* why, bool* added)
     return true;
 }
 
+int ResultsDatabase::countSame(const ResultsAttempt& a, QString* why) {
+    if (why)
+        why->clear();
+    const QString what =
+        QStringLiteral("Impossibile leggere il database dei risultati %1").arg(m_where);
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT uuid FROM attempt WHERE class_name = ? AND test_name = ? "
+                             "AND exercise_date = ? AND student = ? AND question_count = ? "
+                             "AND correct_count = ? AND max_score = ?"));
+    q.addBindValue(text(a.className));
+    q.addBindValue(text(a.testName));
+    q.addBindValue(text(a.exerciseDate));
+    q.addBindValue(text(a.student));
+    q.addBindValue(a.questionCount);
+    q.addBindValue(a.correctCount);
+    q.addBindValue(a.maxScore);
+    if (!q.exec()) {
+        fail(what, errorText(q.lastError()), why);
+        return -1;
+    }
+    QStringList candidates;
+    while (q.next())
+        candidates << q.value(0).toString();
+    int same = 0;
+    for (const QString& uuid : candidates) {
+        QString problem;
+        std::optional<ResultsAttempt> other = attempt(uuid, &problem);
+        if (!other) {
+            if (why)
+                *why = problem;
+            return -1;
+        }
+        // What the results file cannot say is not compared.
+        other->uuid = a.uuid;
+        other->host = a.host;
+        other->recordedAt = a.recordedAt;
+        same += *other == a;
+    }
+    return same;
+}
+
 std::optional<ResultsAttempt> ResultsDatabase::attempt(const QString& uuid, QString* why) {
     if (why)
         why->clear();

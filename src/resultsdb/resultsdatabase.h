@@ -54,6 +54,10 @@ public:
     // The attempt with its answers; nothing when it is not there or cannot
     // be read (*why says which, empty when it is simply not there).
     std::optional<ResultsAttempt> attempt(const QString& uuid, QString* why = nullptr);
+    // How many attempts hold the same values as a (class, test, date,
+    // student, counts, score, grade, maximum and every answer), whatever
+    // their UUID, PC or time; -1 when it cannot be read.
+    int countSame(const ResultsAttempt& a, QString* why = nullptr);
     // Every attempt's UUID, in order.
     QStringList attempts(QString* why = nullptr);
     // The attempts still to send, in order; -1 for unsentCount on error.

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QTextStream>
 
 namespace {
@@ -146,8 +147,25 @@ int ResultsDbCommand::importResults(const QString& home, const QString& file, QT
     int already = 0;
     ResultsReader::Record record;
     ResultsReader::Next next;
+    // A record may be in the database already under another UUID: the
+    // test's own, when the PC recorded it there as it ended. The k-th record
+    // of the file with the same values goes in only when fewer than k are
+    // there, so a file holding the same record twice keeps both.
+    QHash<QString, int> seen;
     while ((next = reader->next(record)) == ResultsReader::Next::Record) {
         ResultsAttempt a = ResultsAttempt::fromRecord(header, record);
+        a.uuid = ResultsAttempt::importUuid(header, record, 0);
+        const int nth = ++seen[a.uuid];
+        const int there = db.countSame(a, &why);
+        if (there < 0) {
+            err << "verifex: " << why << '\n';
+            out << "Importati " << added << " risultati da " << path << " prima dell'errore.\n";
+            return added > 0 ? kPartly : kFailed;
+        }
+        if (there >= nth) {
+            ++already;
+            continue;
+        }
         a.uuid = ResultsAttempt::importUuid(header, record, reader->recordsRead());
         bool isNew = false;
         if (!db.insert(a, &why, &isNew)) {

@@ -131,6 +131,52 @@ TEST(ResultsDatabase, EachRecordedTestHoldsExactlyItsRecordsValuesOnce) {
     EXPECT_EQ(db.unsentCount(), 2);
 }
 
+namespace {
+
+// verifex --import-results on home; what it printed.
+QString importInto(const QString& home, const QString& file) {
+    QString out;
+    QString err;
+    QTextStream o(&out);
+    QTextStream e(&err);
+    EXPECT_EQ(ResultsDbCommand::importResults(home, file, o, e), ResultsDbCommand::kOk)
+        << err.toStdString();
+    o.flush();
+    return out;
+}
+
+} // namespace
+
+// A results file imported on the PC that recorded its tests adds nothing:
+// each record is there already, under the test's own attempt. Two equal
+// records of one file stay two.
+TEST(ResultsDatabase, ImportingTheFileOfTestsRecordedHereAddsNothing) {
+    Classroom room;
+    room.options({kWriteResults});
+    room.bank({kChoice, kOther});
+    sit(room, kSly, {"2", "1"});
+    sit(room, QStringLiteral("Bianchi Anna"), {"1", "1"});
+    sit(room, kSly, {"2", "1"}); // the same record again
+    const QString file = room.home.path("TEST/STORIA.RST");
+    ASSERT_EQ(recordsOf(file).size(), 3);
+
+    QString said = importInto(room.home.home(), file);
+    EXPECT_TRUE(said.contains(QStringLiteral("Importati 0"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("3 erano già"))) << said.toStdString();
+    ResultsDatabase here;
+    QString why;
+    ASSERT_TRUE(here.openLocal(ResultsDatabase::localPath(room.home.home()), &why));
+    EXPECT_EQ(here.attempts().size(), 3);
+
+    // On a PC that never saw them, all three go in, the equal two as two.
+    QTemporaryDir other;
+    const QString elsewhere = other.path() + u'/';
+    said = importInto(elsewhere, file);
+    EXPECT_TRUE(said.contains(QStringLiteral("Importati 3"))) << said.toStdString();
+    said = importInto(elsewhere, file);
+    EXPECT_TRUE(said.contains(QStringLiteral("Importati 0"))) << said.toStdString();
+}
+
 TEST(ResultsDatabase, ADamagedDatabaseIsToldOnceAndTheTestIsStillRecorded) {
     const struct {
         const char* what;
