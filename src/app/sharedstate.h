@@ -110,6 +110,9 @@ struct SharedState {
     // own questions from the loaded bank, instead of the class sharing the
     // set-up's draw.
     bool OrderPerStudent = false;
+    // Kept in Verifex.cfg too: the test window fills the screen, above the
+    // others, and closes only with the unlock word.
+    bool FullScreenTest = false;
 
     // Test in progress and result.
     // The test's own id, a UUID given when it starts: its journal, and

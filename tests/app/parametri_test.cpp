@@ -250,6 +250,56 @@ TEST(Parametri, OrderPerStudentIsKeptInTheProgramsSettings) {
     }
 }
 
+// "Test a schermo intero" sits below "Ordine casuale per ogni allievo", off
+// unless set, with its own accelerator; it is kept in Verifex.cfg beside it,
+// read back at the next start, and never changes Verifex.ini.
+TEST(Parametri, FullScreenTestIsKeptInTheProgramsSettings) {
+    TestHome t;
+    ASSERT_TRUE(startPastSplash(t));
+    const QByteArray ini = t.read("Verifex.ini");
+    Parametri* p = t.app().forms().parametri();
+    QCheckBox* box = p->fullScreenBox();
+    EXPECT_EQ(box->text(), "Test a schermo &intero");
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(t.app().state().FullScreenTest);
+    EXPECT_EQ(box->x(), p->orderPerStudentBox()->x());
+    EXPECT_GT(box->y(), p->orderPerStudentBox()->geometry().bottom());
+    EXPECT_LT(box->geometry().bottom(), p->showTipsBox()->y());
+    auto* ok = child<QPushButton>(p, "Command1");
+    EXPECT_LT(p->showTipsBox()->geometry().bottom(), ok->y());
+    EXPECT_LE(ok->geometry().bottom(), p->height());
+
+    p->show();
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p));
+    QTest::keyClick(p, Qt::Key_I, Qt::AltModifier);
+    QTRY_VERIFY(box->isChecked());
+    EXPECT_TRUE(t.app().state().FullScreenTest);
+    EXPECT_FALSE(p->orderPerStudentBox()->isChecked()); // its own key
+    ok->click();
+    EXPECT_FALSE(p->isVisible());
+    const QByteArray cfg = t.read("Verifex.cfg");
+    EXPECT_TRUE(cfg.contains("FullScreenTest=on")) << cfg.constData();
+    EXPECT_FALSE(cfg.contains("OrderPerStudent")) << cfg.constData(); // unchanged, unwritten
+    EXPECT_EQ(t.read("Verifex.ini"), ini);
+
+    TestHome again;
+    again.write("Verifex.ini", ini);
+    again.write("Verifex.cfg", cfg);
+    ASSERT_TRUE(startPastSplash(again));
+    EXPECT_TRUE(again.app().state().FullScreenTest);
+    EXPECT_FALSE(again.app().state().OrderPerStudent);
+    Parametri* shown = again.app().forms().parametri();
+    EXPECT_TRUE(shown->fullScreenBox()->isChecked());
+
+    // Turned off again, it is written so.
+    shown->show();
+    shown->fullScreenBox()->click();
+    EXPECT_FALSE(again.app().state().FullScreenTest);
+    child<QPushButton>(shown, "Command1")->click();
+    EXPECT_TRUE(again.read("Verifex.cfg").contains("FullScreenTest=off"));
+}
+
 // A Verifex.cfg the program cannot write does not stop the parameters from
 // being saved while the setting is unchanged; a change is told, not lost.
 TEST(Parametri, AnUnwritableSettingsFileIsToldOnlyWhenTheSettingChanges) {

@@ -3,6 +3,7 @@
 #include "app/configfile.h"
 #include "app/credits.h"
 #include "app/excelbuttonsetting.h"
+#include "app/fullscreensetting.h"
 #include "app/orderperstudentsetting.h"
 #include "app/secretstore.h"
 #include "app/sharedstate.h"
@@ -175,6 +176,7 @@ bool MainForm::startUp() {
     if (ConfigFile::read(m_app.configPath(), s) != ConfigFile::ReadResult::Ok)
         recover();
     s.OrderPerStudent = orderperstudentsetting::read(m_app.settingsPath());
+    s.FullScreenTest = fullscreensetting::read(m_app.settingsPath());
 
     setBoxesFromState();
 

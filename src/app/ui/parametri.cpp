@@ -1,6 +1,7 @@
 #include "app/ui/parametri.h"
 
 #include "app/configfile.h"
+#include "app/fullscreensetting.h"
 #include "app/orderperstudentsetting.h"
 #include "app/sharedstate.h"
 #include "app/ui/app.h"
@@ -53,9 +54,9 @@ Parametri::Parametri(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     setObjectName(QStringLiteral("Parametri"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("PARAMETRI X TEST SCOLASTICI"));
-    // Two rows taller than the fourteen values need, for the two settings
-    // kept outside Verifex.ini.
-    setGeometry(layout::rect(1245, 675, 6030, 8775));
+    // Three rows taller than the fourteen values need, for the three
+    // settings kept outside Verifex.ini.
+    setGeometry(layout::rect(1245, 675, 6030, 9195));
 
     for (const Row& row : kRows) {
         auto* label = new QLabel(QString::fromUtf8(row.text), this);
@@ -83,7 +84,7 @@ Parametri::Parametri(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     layout::place(m_text1, 2520, 6720, 375, 285);
     m_label3 = new QLabel(QStringLiteral("Tempo Max Dom. (sec)"), this);
     m_label3->setObjectName(QStringLiteral("Label3"));
-    layout::place(m_label3, 3240, 6735, 1695, 255);
+    layout::place(m_label3, 3240, 6735, 1770, 255);
     m_text2 = new QLineEdit(limitText(app.state().MaxQuestionSeconds, 120), this);
     m_text2->setObjectName(QStringLiteral("Text2"));
     m_text2->setAccessibleName(m_label3->text());
@@ -102,16 +103,25 @@ Parametri::Parametri(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     layout::place(m_orderPerStudent, 720, 7200, 4692, 375);
     connect(m_orderPerStudent, &QCheckBox::clicked, this,
             [this](bool on) { m_app.state().OrderPerStudent = on; });
+    m_fullScreen = new QCheckBox(QStringLiteral("Test a schermo &intero"), this);
+    m_fullScreen->setObjectName(QStringLiteral("chkFullScreenTest"));
+    m_fullScreen->setFont(layout::font(9.75));
+    m_fullScreen->setToolTip(
+        QStringLiteral("La finestra del test occupa tutto lo schermo, resta sopra le altre e si "
+                       "chiude solo con la parola di sblocco del professore."));
+    layout::place(m_fullScreen, 720, 7620, 4692, 375);
+    connect(m_fullScreen, &QCheckBox::clicked, this,
+            [this](bool on) { m_app.state().FullScreenTest = on; });
     m_showTips = new QCheckBox(QStringLiteral("&Mostra i suggerimenti all'avvio"), this);
     m_showTips->setObjectName(QStringLiteral("chkShowTips"));
     m_showTips->setFont(layout::font(9.75));
-    layout::place(m_showTips, 720, 7620, 4692, 375);
+    layout::place(m_showTips, 720, 8040, 4692, 375);
     showSettings();
 
     m_command1 = new CommandButton(QStringLiteral("&O K"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setFont(layout::font(12, true));
-    layout::place(m_command1, 2280, 8160, 1455, 492);
+    layout::place(m_command1, 2280, 8580, 1455, 492);
     connect(m_command1, &QPushButton::clicked, this, &Parametri::command1Click);
 
     // The keyboard walks the rows as they stand on screen.
@@ -124,7 +134,8 @@ Parametri::Parametri(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     setTabOrder(previous, m_text1);
     setTabOrder(m_text1, m_text2);
     setTabOrder(m_text2, m_orderPerStudent);
-    setTabOrder(m_orderPerStudent, m_showTips);
+    setTabOrder(m_orderPerStudent, m_fullScreen);
+    setTabOrder(m_fullScreen, m_showTips);
     setTabOrder(m_showTips, m_command1);
 
     // The boxes show the values in use. The test reads its options from them,
@@ -295,6 +306,16 @@ bool Parametri::saveSettings() {
             return false;
         }
     }
+    const bool fullScreen = m_app.state().FullScreenTest;
+    if (fullScreen != fullscreensetting::read(m_app.settingsPath())) {
+        QString error;
+        if (!fullscreensetting::write(m_app.settingsPath(), fullScreen, &error)) {
+            m_app.ui().message(error + QStringLiteral("\n\"Test a schermo intero\" vale fino alla "
+                                                      "chiusura del programma."),
+                               QString(), Ui::Icon::Warning);
+            return false;
+        }
+    }
     const bool tips = m_showTips->isChecked();
     if (tips != FrmTip::showAtStartup(m_app)) {
         QSettings& user = m_app.userSettings();
@@ -313,6 +334,7 @@ bool Parametri::saveSettings() {
 
 void Parametri::showSettings() {
     m_orderPerStudent->setChecked(m_app.state().OrderPerStudent);
+    m_fullScreen->setChecked(m_app.state().FullScreenTest);
     // The tip window's own box may have changed the setting since.
     m_showTips->setChecked(FrmTip::showAtStartup(m_app));
 }

@@ -14,7 +14,8 @@ struct SharedState;
 
 // The parameters window: one box per test option, the two time limits, and
 // "&O K", which saves them to Verifex.ini; below them "Ordine casuale per
-// ogni allievo" (kept in Verifex.cfg) and the tip of the day at start-up.
+// ogni allievo" and "Test a schermo intero" (kept in Verifex.cfg) and the tip
+// of the day at start-up.
 class Parametri : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ public:
     void setListCorrectVisible(bool visible);
 
     QCheckBox* orderPerStudentBox() const { return m_orderPerStudent; }
+    QCheckBox* fullScreenBox() const { return m_fullScreen; }
     QCheckBox* showTipsBox() const { return m_showTips; }
 
 public slots:
@@ -46,7 +48,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The two settings beside the options, as they stand now.
+    // The settings beside the options, as they stand now.
     void showSettings();
     // Writes them where they are kept; false after telling why not.
     bool saveSettings();
@@ -63,6 +65,7 @@ private:
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text2 = nullptr;
     QCheckBox* m_orderPerStudent = nullptr;
+    QCheckBox* m_fullScreen = nullptr;
     QCheckBox* m_showTips = nullptr;
     CommandButton* m_command1 = nullptr;
 };
