@@ -15,6 +15,8 @@ public:
     // Draws the caption one letter a line, for a button taller than wide;
     // the letter of the accelerator stays underlined.
     void setStacked(bool stacked);
+    // Drawn on several lines: its width holds the longest line, not the caption.
+    bool multiLine() const { return m_wrapped || m_stacked; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -54,7 +54,10 @@ QString withoutLeadingBlanks(const QString& s) {
 
 class TestRun {
 public:
-    explicit TestRun(App& app) : m_app(app), m_s(app.state()), m_form(*app.forms().testForm()) {}
+    explicit TestRun(App& app) : m_app(app), m_s(app.state()), m_form(*app.forms().testForm()) {
+        // While the teacher's window is still in front: its screen is the test's.
+        m_form.setFullScreenTest(m_s.FullScreenTest);
+    }
 
     void run();
     // The interrupted test of the journal at path, from its first question
@@ -680,8 +683,9 @@ void RunTest(App& app) {
 void ResumeTest(App& app, const QString& path, const TestJournal::Journal& journal) {
     // The results stream may hold another bank's file from an earlier test.
     app.results().close();
+    TestRun run(app);
     app.forms().mainForm()->hide();
-    TestRun(app).resume(path, journal);
+    run.resume(path, journal);
 }
 
 } // namespace Modulo

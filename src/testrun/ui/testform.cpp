@@ -1,5 +1,6 @@
 #include "testrun/ui/testform.h"
 
+#include "app/secretstore.h"
 #include "app/sharedstate.h"
 #include "app/ui/app.h"
 #include "app/ui/commandbutton.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextEdit>
@@ -29,6 +32,9 @@
 #include <cmath>
 
 namespace {
+
+// Where the window stands when not full screen, and its size.
+constexpr QRect kPlace = layout::rect(3255, 2145, 9045, 7005);
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w,
                   int h) {
@@ -115,7 +121,7 @@ TestForm::TestForm(App& app)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_app(app) {
     setObjectName(QStringLiteral("TestForm"));
     setWindowTitle(QStringLiteral("TEST"));
-    setGeometry(layout::rect(3255, 2145, 9045, 7005));
+    setGeometry(kPlace);
     setFont(layout::font(9.75));
 
     m_label7 = makeLabel(this, "Label7", QString(), 240, 0, 2052, 252);
@@ -234,10 +240,7 @@ TestForm::TestForm(App& app)
     m_text5->setFocusPolicy(Qt::NoFocus);
     // It shows a number and never a caret: the edit's own margins go to the number.
     m_text5->setTextMargins(-2, 0, -2, 0);
-    connect(m_text5, &QLineEdit::textChanged, this, [this](const QString& points) {
-        m_text5->setFont(fitting(layout::font(12, true), points, textRoom(m_text5)));
-        m_text5->setCursorPosition(0); // a number still too wide keeps its sign and first digits
-    });
+    connect(m_text5, &QLineEdit::textChanged, this, &TestForm::fitPoints);
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -274,6 +277,94 @@ TestForm::TestForm(App& app)
 
     // Load: the weight line shows or not by the setting of this moment.
     m_label8->setVisible(m_app.state().ShowWeight == 1);
+
+    // What a full-screen test enlarges: every control, as laid out above.
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        m_placed.push_back({w, w->geometry(), w->font()});
+}
+
+QSize TestForm::baseSize() { return kPlace.size(); }
+
+double TestForm::fullScreenScale(const QSize& screen, const QSize& window) {
+    if (screen.isEmpty() || window.isEmpty())
+        return 1;
+    const double k = std::min(double(screen.width()) / window.width(),
+                              double(screen.height()) / window.height());
+    return std::max(1.0, k);
+}
+
+void TestForm::setFullScreenTest(bool on) {
+    if (!on && !m_fullScreen)
+        return;
+    m_fullScreen = on;
+    // Changing the flags hides a window: the test shows it again.
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (!on) {
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        setGeometry(kPlace);
+        arrangeFor(size());
+        return;
+    }
+    // The screen the teacher starts the test on.
+    const QWidget* active = QApplication::activeWindow();
+    const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        setGeometry(screen->geometry());
+    setWindowState(windowState() | Qt::WindowFullScreen);
+    arrangeFor(size());
+}
+
+QFont TestForm::scaled(QFont font) const {
+    if (m_scale == 1)
+        return font;
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * m_scale);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(qRound(font.pixelSize() * m_scale));
+    return font;
+}
+
+void TestForm::arrangeFor(const QSize& room) {
+    const QSize base = baseSize();
+    m_scale = m_fullScreen ? fullScreenScale(room, base) : 1.0;
+    const double k = m_scale;
+    auto at = [k](int v) { return qRound(v * k); };
+    // Centred: the margins left by the screen's other proportion go to both sides.
+    const QPoint offset = m_fullScreen ? QPoint(std::max(0, room.width() - at(base.width())) / 2,
+                                                std::max(0, room.height() - at(base.height())) / 2)
+                                       : QPoint();
+    for (const Placed& p : m_placed) {
+        if (!p.widget)
+            continue;
+        const QRect& r = p.rect;
+        // The edges are scaled, not the sizes: controls that touch still
+        // touch, and none takes a pixel of its neighbour.
+        p.widget->setGeometry(
+            QRect(QPoint(at(r.left()), at(r.top())),
+                  QPoint(at(r.left() + r.width()) - 1, at(r.top() + r.height()) - 1))
+                .translated(offset));
+        p.widget->setFont(scaled(p.font));
+    }
+    // The open answer stands over the first answer row.
+    if (!m_text4->isHidden())
+        m_text4->setGeometry(m_textDom[0]->geometry());
+    // The option buttons' circles grow with their rows.
+    for (QRadioButton* o : m_option1)
+        o->setStyleSheet(k == 1 ? QString()
+                                : QStringLiteral("QRadioButton::indicator { width: %1px; "
+                                                 "height: %1px; }")
+                                      .arg(std::max(1, o->height() - 4)));
+    fitPoints();
+}
+
+void TestForm::fitPoints() {
+    m_text5->setFont(fitting(scaled(layout::font(12, true)), m_text5->text(), textRoom(m_text5)));
+    m_text5->setCursorPosition(0); // a number still too wide keeps its sign and first digits
+}
+
+void TestForm::keepOnTop(QWidget* window) const {
+    if (window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != m_fullScreen)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, m_fullScreen);
 }
 
 void TestForm::setStudentName(const QString& name) { m_label7->setText(name); }
@@ -471,6 +562,8 @@ void TestForm::okClick() {
 // Back from the picture or the hint, the keys answer the question again, not
 // the button that opened them: a digit and Enter would ask for the hint anew.
 void TestForm::immClick() {
+    // Over a full-screen test, or the picture would open behind it.
+    keepOnTop(m_app.forms().immForm());
     showModal(m_app.forms().immForm());
     focusAnswer();
 }
@@ -480,6 +573,7 @@ void TestForm::sugClick() {
             "La visualizzazione del suggerimento abbassa il punteggio della risposta"))) {
         m_app.state().HintUsed = NumText::boolean(true);
         emit hintTaken();
+        keepOnTop(m_app.forms().suggForm());
         showModal(m_app.forms().suggForm());
     }
     focusAnswer();
@@ -488,6 +582,10 @@ void TestForm::sugClick() {
 void TestForm::fineClick() {
     if (!m_app.ui().askYesNo(QStringLiteral("Confermi uscita dal test?")))
         return;
+    endTest();
+}
+
+void TestForm::endTest() {
     m_timer1->stop();
     m_timer2->stop();
     hide();
@@ -541,8 +639,34 @@ void TestForm::showEvent(QShowEvent* event) {
 }
 
 void TestForm::closeEvent(QCloseEvent* event) {
-    // Only OK, "&F I N E" and the timers leave a question.
+    // Only OK, "&F I N E" and the timers leave a question; a full-screen
+    // test also ends from its close box and Alt+F4, but only for the
+    // teacher.
     event->ignore();
+    if (!m_fullScreen || !m_testRunning || !isVisible() || m_askingUnlock)
+        return;
+    m_askingUnlock = true;
+    // Typed in front of the student: hidden.
+    const std::optional<QString> word =
+        m_app.ui().inputBox(QStringLiteral("Chiusura del test.\nParola di sblocco del professore:"),
+                            QString(), QString(), Ui::Echo::Password);
+    m_askingUnlock = false;
+    // Cancelled or left empty: the test goes on.
+    if (!word || word->isEmpty())
+        return;
+    if (!m_app.secrets().checkUnlockWord(*word)) {
+        m_app.ui().message(QStringLiteral("Parola di sblocco errata"), QString(),
+                           Ui::Icon::Warning);
+        return;
+    }
+    // As "&F I N E": the question on screen is left unanswered.
+    endTest();
+}
+
+void TestForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_fullScreen)
+        arrangeFor(event->size());
 }
 
 bool TestForm::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QFont>
+#include <QPointer>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class App;
 class CommandButton;
@@ -25,6 +28,22 @@ public:
     static constexpr int kTestTickMs = 60000;    // Timer2: one step of the test bar
 
     explicit TestForm(App& app);
+
+    // The window as laid out, before a full-screen test enlarges it.
+    static QSize baseSize();
+    // How much a full-screen test enlarges the controls on a screen of that
+    // size: as much as the window fits, never below its own size.
+    static double fullScreenScale(const QSize& screen, const QSize& window);
+
+    // "Test a schermo intero": the window fills the screen the test starts
+    // on, stays above the others, its controls enlarged and centred, and it
+    // closes only with the unlock word; off, the window as laid out.
+    void setFullScreenTest(bool on);
+    bool fullScreenTest() const { return m_fullScreen; }
+    double scale() const { return m_scale; }
+    // Lays the controls out, enlarged and centred, for a full-screen window
+    // of that size.
+    void arrangeFor(const QSize& room);
 
     QLabel* label7() const { return m_label7; }
     QLabel* label16() const { return m_label16; }
@@ -118,6 +137,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -126,6 +146,24 @@ private:
     // Where each showing of the window puts the keyboard: the open answer, else OK.
     void focusAnswer();
     void setText1Silently(const QString& text);
+    // Stops the timers and leaves the question on screen unanswered.
+    void endTest();
+    // The points in the largest size of their font that fits their box.
+    void fitPoints();
+    QFont scaled(QFont font) const;
+    // The window or dialog of the test in front: above the others with it.
+    void keepOnTop(QWidget* window) const;
+
+    // Each control where the window lays it out, and its font.
+    struct Placed {
+        QPointer<QWidget> widget;
+        QRect rect;
+        QFont font;
+    };
+    std::vector<Placed> m_placed;
+    bool m_fullScreen = false;
+    double m_scale = 1;
+    bool m_askingUnlock = false;
 
     App& m_app;
     bool m_locked = false;
