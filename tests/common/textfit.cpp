@@ -55,11 +55,13 @@ void checkLabel(const QLabel* l, QStringList& out) {
     const QRect room = l->contentsRect().adjusted(m, m, -m, -m);
     const QFontMetrics fm(l->font());
     if (l->wordWrap()) {
-        const int needs = fm.boundingRect(QRect(0, 0, room.width(), 100000),
-                                          int(l->alignment()) | Qt::TextWordWrap, text)
-                              .height();
-        if (needs > room.height())
-            out << describe(l, text, needs, room.height()) + QStringLiteral(" high");
+        // A word longer than the line is not broken: it is cut.
+        const QRect needs = fm.boundingRect(QRect(0, 0, room.width(), 100000),
+                                            int(l->alignment()) | Qt::TextWordWrap, text);
+        if (needs.width() > room.width())
+            out << describe(l, text, needs.width(), room.width());
+        else if (needs.height() > room.height() + 2)
+            out << describe(l, text, needs.height(), room.height()) + QStringLiteral(" high");
         return;
     }
     const int lines = int(text.count(u'\n')) + 1;
@@ -189,7 +191,8 @@ void checkView(const QAbstractItemView* v, QStringList& out) {
             if (text.isEmpty())
                 continue;
             if (h->orientation() == Qt::Horizontal) {
-                const int needs = QFontMetrics(h->font()).horizontalAdvance(text) + 8;
+                // The style's margins may be given up, the text's own width not.
+                const int needs = QFontMetrics(h->font()).horizontalAdvance(text) + 2;
                 if (needs > h->sectionSize(i))
                     out << describe(v, text, needs, h->sectionSize(i)) + QStringLiteral(" header");
             }

@@ -11,6 +11,7 @@
 #include "reviewfixture.h"
 #include "testhome.h"
 #include "testrun/resultsstream.h"
+#include "textfit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -222,6 +223,15 @@ TEST(Risultati, EachCaptionShowsWholeBesideItsBox) {
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), room)
             << labelName << " \"" << label->text().toStdString() << "\"";
     }
+}
+
+// Not only beside its box: within its own width and height ("Allievo" lost
+// its last letter, "Risposte" its last and the second line its foot).
+TEST(Risultati, NoCaptionIsCut) {
+    TestHome t;
+    Risultati* r = results(t);
+    const QStringList cut = cutTexts(r);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
 }
 
 TEST(Risultati, RecordBrowsingAndExcelButtonsAreHidden) {

@@ -79,7 +79,10 @@ DriveDir::DriveDir(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     m_label2->setFrameShape(QFrame::Box);
     m_label2->setFont(layout::font(9.75, true));
     m_label2->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout::place(m_label2, 4080, 1440, 2532, 372);
+    // A folder's path shows whole: it wraps after its separators, on as
+    // many lines as it takes down to the button.
+    m_label2->setWordWrap(true);
+    layout::place(m_label2, 4080, 1440, 2532, 1320);
 
     m_command1 = new CommandButton(QStringLiteral("&O K"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));

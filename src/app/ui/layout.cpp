@@ -1,9 +1,14 @@
 #include "app/ui/layout.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 #include <algorithm>
 
@@ -43,6 +48,30 @@ QLabel* colouredLabel(QWidget* parent, const QString& name, const QString& text,
 
 void place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(rect(left, top, width, height));
+}
+
+int widenToEntries(QComboBox* combo) {
+    const QFontMetrics fm(combo->font());
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(combo->itemText(i)));
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    opt.frame = combo->hasFrame();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    // The edit, or the label of a plain combo box, keeps a little margin.
+    constexpr int kTextMargin = 3;
+    const int needed = widest + (combo->width() - field.width()) + 2 * kTextMargin;
+    const int grow = std::max(0, needed - combo->width());
+    if (grow > 0)
+        combo->resize(combo->width() + grow, combo->height());
+    // The list shows the names whole too, never shortened in their middle.
+    QAbstractItemView* list = combo->view();
+    list->setTextElideMode(Qt::ElideNone);
+    list->setMinimumWidth(widest + 4 * kTextMargin + list->verticalScrollBar()->sizeHint().width());
+    return grow;
 }
 
 void centreOnScreen(QWidget* window) {

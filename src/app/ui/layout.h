@@ -4,6 +4,7 @@
 #include <QRect>
 
 class QColor;
+class QComboBox;
 class QLabel;
 class QString;
 class QWidget;
@@ -25,6 +26,10 @@ QLabel* colouredLabel(QWidget* parent, const QString& name, const QString& text,
 
 // Places w at left,top with the given size, all in twips.
 void place(QWidget* w, int left, int top, int width, int height);
+
+// Widens combo, when needed, so that each of its entries shows whole in it
+// and in its list; returns the pixels it grew by, for the window to make room.
+int widenToEntries(QComboBox* combo);
 
 // Moves a window whose place no description gives to the middle of the
 // screen the program is working on (that of the active window), within its

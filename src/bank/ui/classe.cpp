@@ -80,7 +80,7 @@ Classe::Classe(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     m_combo1->setAccessibleName(label3->text());
     layout::place(m_combo1, 240, 720, 1335, 315);
     auto* label4 = makeLabel(frame2, QStringLiteral("Label4"), QStringLiteral("Numero Domande"));
-    layout::place(label4, 240, 1320, 1335, 255);
+    layout::place(label4, 240, 1320, 1575, 255);
     m_text3 = new QLineEdit(frame2);
     m_text3->setObjectName(QStringLiteral("Text3"));
     m_text3->setAccessibleName(label4->text());
@@ -114,6 +114,13 @@ Classe::Classe(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
         m_combo1->addItem(file.left(file.size() - 4));
     m_combo1->setCurrentIndex(-1);
     m_combo1->setEditText(QStringLiteral("GENERAL"));
+    // Every bank's name shows whole ("GEOGRAFIA" lost its first letter):
+    // the box, the controls under it, its frame and the window grow with
+    // the longest name.
+    if (const int grow = layout::widenToEntries(m_combo1)) {
+        for (QWidget* w : std::initializer_list<QWidget*>{label3, label4, m_text3, frame2, this})
+            w->resize(w->width() + grow, w->height());
+    }
     s.TestName = QStringLiteral("GENERAL");
     s.ClassName = m_text1->text();
     s.ExerciseDate = m_text2->text();

@@ -50,7 +50,7 @@ Converte::Converte(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     layout::place(m_combo1, 240, 720, 1335, 315);
     auto* label4 = new QLabel(QStringLiteral("Numero Domande"), frame2);
     label4->setObjectName(QStringLiteral("Label4"));
-    layout::place(label4, 240, 1320, 1335, 255);
+    layout::place(label4, 240, 1320, 1575, 255);
     m_text3 = new QLineEdit(frame2);
     m_text3->setObjectName(QStringLiteral("Text3"));
     m_text3->setReadOnly(true);
@@ -110,6 +110,16 @@ void Converte::listTests(const QString& folder) {
     m_combo1->clear();
     for (const QString& file : filelookup::listNoCase(folder, kOldPattern))
         m_combo1->addItem(baseName(file));
+    // Every name shows whole: the box and its frame grow with the longest,
+    // and the window when the frame would pass its edge.
+    if (const int grow = layout::widenToEntries(m_combo1)) {
+        QWidget* frame = m_combo1->parentWidget();
+        frame->resize(frame->width() + grow, frame->height());
+        m_text3->resize(m_combo1->width(), m_text3->height());
+        const int right = frame->geometry().right() + 1 + layout::px(240);
+        if (right > width())
+            resize(right, height());
+    }
     m_combo1->setCurrentIndex(-1);
     m_combo1->setEditText(QString());
 }

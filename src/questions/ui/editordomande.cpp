@@ -123,13 +123,11 @@ EditorDomande::EditorDomande(App& app)
     m_list->setWordWrap(false);
     m_list->setTabKeyNavigation(false);
     m_list->verticalHeader()->setVisible(false);
-    m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 8);
-    m_list->setColumnWidth(BankDocument::kNumber, 36);
-    m_list->setColumnWidth(BankDocument::kText, 220);
-    m_list->setColumnWidth(BankDocument::kAnswers, 210);
-    m_list->setColumnWidth(BankDocument::kRight, 60);
-    m_list->setColumnWidth(BankDocument::kWeight, 45);
+    // Each question and its answers show whole, never cut short: the columns
+    // take the width of what they hold, and the list scrolls sideways.
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_list->setTextElideMode(Qt::ElideNone);
     left->addWidget(label(this, QStringLiteral("Doma&nde del test"), m_list));
     left->addWidget(m_list, 1);
     auto* rowButtons = new QHBoxLayout;

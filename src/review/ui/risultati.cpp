@@ -38,8 +38,10 @@ constexpr Box kBoxes[] = {
     // At 3960 its box, from 4320, hid the last letter: 60 twips further left.
     {"Data", "Label3", {3900, 240, 615, 375}, 3, {4320, 240, 1095, 375}, false},
     {"Punti", "Label7", {5640, 240, 495, 375}, 4, {6120, 240, 735, 375}, false},
-    {"Allievo", "Label4", {120, 840, 615, 375}, 5, {840, 840, 2055, 375}, true},
-    {"Risposte Esatte", "Label5", {3240, 840, 735, 375}, 6, {4080, 840, 495, 375}, false},
+    // Wide enough for their words, and the two lines of "Risposte Esatte"
+    // tall enough: narrower, "Allievo" and "Risposte" lost their last letter.
+    {"Allievo", "Label4", {120, 840, 765, 375}, 5, {900, 840, 1995, 375}, true},
+    {"Risposte Esatte", "Label5", {3180, 780, 870, 510}, 6, {4080, 840, 495, 375}, false},
     {"/", "Label8", {4560, 840, 135, 375}, 8, {4680, 840, 495, 375}, false},
     {"Voto", "Label6", {5520, 840, 495, 255}, 7, {6120, 840, 735, 375}, true},
 };

@@ -55,6 +55,13 @@ ScelRis::ScelRis(App& app) : QWidget(nullptr, Qt::Window), m_app(app) {
     // which is the only way down the list with one results file.
     m_combo1->setCurrentIndex(-1);
     m_combo1->setEditText(QStringLiteral("GENERAL"));
+    // A results file kept aside has its date in its name: every name shows
+    // whole, the button and the window making room.
+    if (const int grow = layout::widenToEntries(m_combo1)) {
+        label1->resize(label1->width() + grow, label1->height());
+        m_command1->move(m_command1->x() + grow, m_command1->y());
+        resize(width() + grow, height());
+    }
     app.state().ResultsFile = NumText();
 }
 
