@@ -5,10 +5,12 @@
 #include "app/ui/about.h"
 #include "app/ui/app.h"
 #include "app/ui/commandbutton.h"
+#include "app/ui/drivedir.h"
 #include "app/ui/formregistry.h"
 #include "app/ui/frmtip.h"
 #include "app/ui/layout.h"
 #include "app/ui/mainform.h"
+#include "app/ui/master.h"
 #include "app/ui/parametri.h"
 #include "app/ui/qtui.h"
 #include "bank/ui/classe.h"
@@ -19,6 +21,8 @@
 #include "questions/ui/editordomande.h"
 #include "review/ui/lista.h"
 #include "review/ui/risultati.h"
+#include "review/ui/scelris.h"
+#include "tableprint/ui/stampa.h"
 #include "testrun/ui/allievo.h"
 #include "testrun/ui/modulo.h"
 #include "testrun/ui/testform.h"
@@ -100,7 +104,7 @@ void answerRight(App& app, TestForm* form) {
 // Sits the test on screen: the first question is shot, every question gets
 // its right answer, the feedback is closed, the unlock word given, and the
 // result shot before its window is closed.
-void sitTest(App& app) {
+void sitTest(App& app, const QString& shot = QStringLiteral("test")) {
     bool shotQuestion = false;
     std::function<void(QWidget*)> step = [&](QWidget* w) {
         if (auto* form = qobject_cast<TestForm*>(w)) {
@@ -108,7 +112,7 @@ void sitTest(App& app) {
                 answerRight(app, form);
             if (!shotQuestion) {
                 shotQuestion = true;
-                shoot(form, QStringLiteral("test"));
+                shoot(form, shot);
             }
             whenModal(step);
             form->ok()->click();
@@ -118,7 +122,8 @@ void sitTest(App& app) {
             input->setTextValue(QStringLiteral("ok"));
             input->accept();
         } else if (auto* allievo = qobject_cast<Allievo*>(w)) {
-            shoot(allievo, QStringLiteral("risultato"));
+            if (shot == QLatin1String("test"))
+                shoot(allievo, QStringLiteral("risultato"));
             allievo->command1Click();
         } else if (auto* box = qobject_cast<QDialog*>(w)) {
             whenModal(step);
@@ -200,7 +205,43 @@ int main(int argc, char* argv[]) {
     sitTest(app);
     if (Risultati* risultati = Risultati::open(app)) {
         shoot(risultati, QStringLiteral("risultati"));
+        // A warning of the preview (no printer on a virtual screen) is shot
+        // and closed.
+        QTimer::singleShot(1000, [] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shoot(box, QStringLiteral("stampa-avviso"));
+                box->accept();
+            }
+        });
+        if (Stampa* stampa = Stampa::preview(app)) {
+            shoot(stampa, QStringLiteral("stampa"));
+            stampa->hide();
+        }
         risultati->hide();
+    }
+    // The same test on the whole screen, as "Test a schermo intero" shows it.
+    app.state().FullScreenTest = true;
+    main->command2Click();
+    allievo->text2()->setText(QStringLiteral("Bianchi Anna"));
+    allievo->command1Click();
+    sitTest(app, QStringLiteral("test-schermo-intero"));
+    app.state().FullScreenTest = false;
+
+    // The results-file chooser, with whatever files the folder holds.
+    whenModal([](QWidget* chooser) {
+        shoot(chooser, QStringLiteral("scelris"));
+        chooser->hide();
+    });
+    ScelRis::pick(app);
+    whenModal([](QWidget* dirs) {
+        shoot(dirs, QStringLiteral("drivedir"));
+        dirs->hide();
+    });
+    DriveDir::choose(app);
+    if (Master* master = app.forms().master()) {
+        master->show();
+        shoot(master, QStringLiteral("master"));
+        master->hide();
     }
 
     if (Converte* converte = Converte::open(app)) {
