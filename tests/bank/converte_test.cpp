@@ -15,6 +15,7 @@
 #include "core/textfile.h"
 #include "testhome.h"
 #include "testrun/resultsstream.h"
+#include "textfit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -315,7 +316,16 @@ TEST(Converte, MasterModeOpensTheWindowOnTheOldTests) {
     EXPECT_TRUE(c->isVisible());
     EXPECT_EQ(c->windowTitle(), "Dati Classe");
     EXPECT_EQ(c->size(), QSize(433, 247));
-    EXPECT_EQ(child<QWidget>(c, "Frame2")->geometry(), QRect(160, 16, 129, 153));
+    // Where it is laid out, as wide as the longest name needs (never narrower).
+    const QRect frame = child<QWidget>(c, "Frame2")->geometry();
+    EXPECT_EQ(frame.topLeft(), QPoint(160, 16));
+    EXPECT_EQ(frame.height(), 153);
+    EXPECT_GE(frame.width(), 129);
+    EXPECT_LE(frame.right(), c->width());
+    // Every name shows whole in the box (the program's fonts are checked
+    // whole window by window in the app's tests).
+    const QStringList cut = cutTexts(c).filter(QStringLiteral("QComboBox"));
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
     auto* combo = child<QComboBox>(c, "Combo1");
     QStringList names;
     for (int i = 0; i < combo->count(); ++i)
