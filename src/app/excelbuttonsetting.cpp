@@ -1,6 +1,6 @@
 #include "app/excelbuttonsetting.h"
 
-#include <QSettings>
+#include "app/onoffsetting.h"
 
 namespace excelbuttonsetting {
 
@@ -8,30 +8,12 @@ namespace {
 const QString kKey = QStringLiteral("ExcelButton");
 }
 
-bool read(const QString& cfgPath) {
-    QSettings settings(cfgPath, QSettings::IniFormat);
-    return parse(settings.value(kKey).toString()).value_or(false);
-}
+bool read(const QString& cfgPath) { return onoffsetting::read(cfgPath, kKey); }
 
 bool write(const QString& cfgPath, bool on, QString* error) {
-    QSettings settings(cfgPath, QSettings::IniFormat);
-    settings.setValue(kKey, on ? QStringLiteral("on") : QStringLiteral("off"));
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        if (error)
-            *error = QStringLiteral("Impossibile scrivere il file %1.").arg(cfgPath);
-        return false;
-    }
-    return true;
+    return onoffsetting::write(cfgPath, kKey, on, error);
 }
 
-std::optional<bool> parse(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.compare(u"on", Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(u"off", Qt::CaseInsensitive) == 0)
-        return false;
-    return std::nullopt;
-}
+std::optional<bool> parse(const QString& text) { return onoffsetting::parse(text); }
 
 } // namespace excelbuttonsetting

@@ -1,8 +1,6 @@
 #include "app/orderperstudentsetting.h"
 
-#include "app/excelbuttonsetting.h"
-
-#include <QSettings>
+#include "app/onoffsetting.h"
 
 namespace orderperstudentsetting {
 
@@ -10,22 +8,10 @@ namespace {
 const QString kKey = QStringLiteral("OrderPerStudent");
 }
 
-bool read(const QString& cfgPath) {
-    QSettings settings(cfgPath, QSettings::IniFormat);
-    // Written as the EXCEL button's setting is: "on" or "off".
-    return excelbuttonsetting::parse(settings.value(kKey).toString()).value_or(false);
-}
+bool read(const QString& cfgPath) { return onoffsetting::read(cfgPath, kKey); }
 
 bool write(const QString& cfgPath, bool on, QString* error) {
-    QSettings settings(cfgPath, QSettings::IniFormat);
-    settings.setValue(kKey, on ? QStringLiteral("on") : QStringLiteral("off"));
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        if (error)
-            *error = QStringLiteral("Impossibile scrivere il file %1.").arg(cfgPath);
-        return false;
-    }
-    return true;
+    return onoffsetting::write(cfgPath, kKey, on, error);
 }
 
 } // namespace orderperstudentsetting
