@@ -1,6 +1,7 @@
 #include "textfit.h"
 
 #include "app/ui/commandbutton.h"
+#include "app/ui/layout.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -110,25 +111,13 @@ void checkGroup(const QGroupBox* g, QStringList& out) {
         out << describe(g, text, needs, g->width());
 }
 
-// The width a line edit draws its text in: less its frame and its own margins.
-int textRoom(const QLineEdit* box) {
-    constexpr int kEditMargin = 2; // kept by QLineEdit on each side
-    QStyleOptionFrame opt;
-    opt.initFrom(box);
-    opt.lineWidth =
-        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
-    const QRect r = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
-    const QMargins m = box->textMargins();
-    return r.width() - m.left() - m.right() - 2 * kEditMargin;
-}
-
 void checkEdit(const QLineEdit* e, QStringList& out) {
     if (e->text().isEmpty() || e->echoMode() != QLineEdit::Normal)
         return;
     if (qobject_cast<const QComboBox*>(e->parentWidget()))
         return; // the combo box's own check covers it
     const int needs = QFontMetrics(e->font()).horizontalAdvance(e->text());
-    const int has = textRoom(e);
+    const int has = layout::textRoom(e);
     if (needs > has)
         out << describe(e, e->text(), needs, has);
 }

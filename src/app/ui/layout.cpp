@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QWidget>
 #include <algorithm>
 
@@ -85,6 +87,17 @@ void centreOnScreen(QWidget* window) {
     // A window larger than the screen keeps its top left corner on it.
     r.moveTopLeft(QPoint(std::max(r.left(), room.left()), std::max(r.top(), room.top())));
     window->move(r.topLeft());
+}
+
+int textRoom(const QLineEdit* box) {
+    constexpr int kEditMargin = 2; // kept by QLineEdit on each side
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+    const QRect r = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
+    const QMargins m = box->textMargins();
+    return r.width() - m.left() - m.right() - 2 * kEditMargin;
 }
 
 } // namespace layout

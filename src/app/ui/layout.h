@@ -6,6 +6,7 @@
 class QColor;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QString;
 class QWidget;
 
@@ -30,6 +31,10 @@ void place(QWidget* w, int left, int top, int width, int height);
 // Widens combo, when needed, so that each of its entries shows whole in it
 // and in its list; returns the pixels it grew by, for the window to make room.
 int widenToEntries(QComboBox* combo);
+
+// The width a line edit draws its text in: less its frame and its own
+// margins.
+int textRoom(const QLineEdit* box);
 
 // Moves a window whose place no description gives to the middle of the
 // screen the program is working on (that of the active window), within its

@@ -103,18 +103,6 @@ QFont fitting(QFont font, const QString& text, int width) {
     return font;
 }
 
-// The width a line edit draws its text in: less its frame and its own margins.
-int textRoom(const QLineEdit* box) {
-    constexpr int kEditMargin = 2; // kept by QLineEdit on each side
-    QStyleOptionFrame opt;
-    opt.initFrom(box);
-    opt.lineWidth =
-        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
-    const QRect r = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
-    const QMargins m = box->textMargins();
-    return r.width() - m.left() - m.right() - 2 * kEditMargin;
-}
-
 } // namespace
 
 TestForm::TestForm(App& app)
@@ -358,7 +346,8 @@ void TestForm::arrangeFor(const QSize& room) {
 }
 
 void TestForm::fitPoints() {
-    m_text5->setFont(fitting(scaled(layout::font(12, true)), m_text5->text(), textRoom(m_text5)));
+    m_text5->setFont(
+        fitting(scaled(layout::font(12, true)), m_text5->text(), layout::textRoom(m_text5)));
     m_text5->setCursorPosition(0); // a number still too wide keeps its sign and first digits
 }
 
