@@ -344,6 +344,11 @@ TEST(ResultsDatabase, ImportingAResultsFileAddsEachRecordOnce) {
 class ResultsServer : public ::testing::Test {
 protected:
     void SetUp() override {
+        // scripts/setup installs PostgreSQL: where it has run (CI), a missing
+        // server is a failure, never a skip.
+        if (server.missing() && qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "PostgreSQL is missing although setup installs it: "
+                   << server.problem().toStdString();
         if (server.missing())
             GTEST_SKIP() << server.problem().toStdString();
         ASSERT_TRUE(server.problem().isEmpty()) << server.problem().toStdString();
