@@ -112,7 +112,7 @@ int main(int argc, char* argv[]) {
     ImportCommand::addOptions(parser);
     ExportBankCommand::addOptions(parser);
     ResultsDbCommand::addOptions(parser);
-    if (!parser.parse(args))
+    if (!parser.parse(ClassReportCommand::normalized(args)))
         return fail(parser.errorText() + QStringLiteral(" (vedi verifex --help)"));
 
     if (parser.isSet(o.help)) {
@@ -126,12 +126,12 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    if (ClassReportCommand::requested(parser))
-        return ClassReportCommand::run(parser, argc, argv);
     // The printout and the export list what the program folder's parameters
     // ask the results window to list; they only read that folder.
     const QString parametersHome =
         programfolder::locate(parser.value(o.home), qEnvironmentVariable("VERIFEX_HOME"));
+    if (ClassReportCommand::requested(parser))
+        return ClassReportCommand::run(parser, parametersHome, argc, argv);
     if (const auto status = PrintResultsCommand::runIfAsked(parser, parametersHome, argc, argv))
         return *status;
     if (ExportResultsCommand::requested(parser))

@@ -28,8 +28,11 @@ void ExportBankCommand::addOptions(QCommandLineParser& parser) {
                        "se tutte sono scritte, 1 se alcune sono scartate, 2 se il test non si "
                        "può leggere o il file non si può scrivere."),
         QStringLiteral("BANK")));
-    parser.addOption(QCommandLineOption(kTo, QStringLiteral("Il file che --export-bank scrive."),
-                                        QStringLiteral("OUT")));
+    parser.addOption(
+        QCommandLineOption(kTo,
+                           QStringLiteral("Il file che --export-bank scrive. Con --class-report "
+                                          "--db, l'ultimo giorno (AAAA-MM-GG)."),
+                           QStringLiteral("OUT")));
     parser.addOption(QCommandLineOption(
         kAs,
         QStringLiteral("Formato del file di --export-bank: gift, moodlexml o aiken (altrimenti "

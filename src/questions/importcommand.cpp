@@ -32,11 +32,15 @@ void ImportCommand::addOptions(QCommandLineParser& parser) {
                        "si può scrivere."),
         QStringLiteral("FILE")));
     parser.addOption(QCommandLineOption(
-        kBank, QStringLiteral("Il test (OUT.XLS) che --import scrive."), QStringLiteral("OUT")));
+        kBank,
+        QStringLiteral("Il test (OUT.XLS) che --import scrive; con --class-report --db, il "
+                       "test di cui riassumere i risultati."),
+        QStringLiteral("OUT")));
     parser.addOption(QCommandLineOption(
         kFrom,
         QStringLiteral("Formato del file di --import: gift, aiken o moodlexml (altrimenti si "
-                       "riconosce dal contenuto)."),
+                       "riconosce dal contenuto). Con --class-report --db, il primo giorno "
+                       "(AAAA-MM-GG)."),
         QStringLiteral("FMT")));
     parser.addOption(QCommandLineOption(
         kReplace, QStringLiteral("Con --import, sostituisce un test che esiste già.")));

@@ -4,47 +4,60 @@
 #include "resultsdb/serveraddress.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 QAtomicInt g_connections;
 
-// The layout, in what SQLite and PostgreSQL both accept. DOUBLE PRECISION,
-// not REAL: PostgreSQL's REAL has only 24 bits and would round a score.
-const char* const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS attempt ("
-    " uuid TEXT PRIMARY KEY,"
-    " host TEXT,"
-    " class_name TEXT NOT NULL,"
-    " test_name TEXT NOT NULL,"
-    " exercise_date TEXT NOT NULL,"
-    " recorded_at TEXT,"
-    " student TEXT NOT NULL,"
-    " question_count INTEGER NOT NULL,"
-    " correct_count INTEGER NOT NULL,"
-    " score DOUBLE PRECISION,"
-    " grade DOUBLE PRECISION,"
-    " max_score INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS answer ("
-    " attempt_uuid TEXT NOT NULL REFERENCES attempt (uuid),"
-    " position INTEGER NOT NULL,"
-    " question_text TEXT NOT NULL,"
-    " answer_text TEXT NOT NULL,"
-    " weight INTEGER NOT NULL,"
-    " given_answer INTEGER NOT NULL,"
-    " correct_answer TEXT NOT NULL,"
-    " PRIMARY KEY (attempt_uuid, position))",
-    "CREATE TABLE IF NOT EXISTS unsent ("
-    " attempt_uuid TEXT PRIMARY KEY REFERENCES attempt (uuid))",
-    "INSERT INTO schema_version (version) SELECT 1"
-    " WHERE NOT EXISTS (SELECT 1 FROM schema_version)",
+// The layout, in what SQLite and PostgreSQL both accept, as the steps that
+// lead a database of each version to the next: kSteps[v] takes version v to
+// v + 1. DOUBLE PRECISION, not REAL: PostgreSQL's REAL has only 24 bits and
+// would round a score.
+const std::vector<std::vector<const char*>> kSteps = {
+    {
+        "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS attempt ("
+        " uuid TEXT PRIMARY KEY,"
+        " host TEXT,"
+        " class_name TEXT NOT NULL,"
+        " test_name TEXT NOT NULL,"
+        " exercise_date TEXT NOT NULL,"
+        " recorded_at TEXT,"
+        " student TEXT NOT NULL,"
+        " question_count INTEGER NOT NULL,"
+        " correct_count INTEGER NOT NULL,"
+        " score DOUBLE PRECISION,"
+        " grade DOUBLE PRECISION,"
+        " max_score INTEGER NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS answer ("
+        " attempt_uuid TEXT NOT NULL REFERENCES attempt (uuid),"
+        " position INTEGER NOT NULL,"
+        " question_text TEXT NOT NULL,"
+        " answer_text TEXT NOT NULL,"
+        " weight INTEGER NOT NULL,"
+        " given_answer INTEGER NOT NULL,"
+        " correct_answer TEXT NOT NULL,"
+        " PRIMARY KEY (attempt_uuid, position))",
+        "CREATE TABLE IF NOT EXISTS unsent ("
+        " attempt_uuid TEXT PRIMARY KEY REFERENCES attempt (uuid))",
+        "INSERT INTO schema_version (version) SELECT 0"
+        " WHERE NOT EXISTS (SELECT 1 FROM schema_version)",
+    },
+    {
+        // The class overview reads attempts of a class and a test in the
+        // order they were recorded.
+        "CREATE INDEX IF NOT EXISTS attempt_by_test ON attempt (class_name, test_name)",
+        "CREATE INDEX IF NOT EXISTS attempt_by_time ON attempt (recorded_at, uuid)",
+    },
 };
 
 QVariant textOrNull(const QString& s) {
@@ -197,12 +210,23 @@ bool ResultsDatabase::createSchema(QString* why) {
         if (!db.transaction())
             return fail(what, errorText(db.lastError()), why);
         bool ok = true;
-        for (const char* statement : kSchema) {
+        for (int step = *version; ok && step < kSchemaVersion; ++step) {
+            for (const char* statement : kSteps[size_t(step)]) {
+                QSqlQuery q(db);
+                if (!q.exec(QString::fromLatin1(statement))) {
+                    problem = errorText(q.lastError());
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        if (ok) {
             QSqlQuery q(db);
-            if (!q.exec(QString::fromLatin1(statement))) {
+            q.prepare(QStringLiteral("UPDATE schema_version SET version = ?"));
+            q.addBindValue(kSchemaVersion);
+            if (!q.exec()) {
                 problem = errorText(q.lastError());
                 ok = false;
-                break;
             }
         }
         if (ok && db.commit()) {
@@ -455,4 +479,142 @@ ResultsDatabase::SendResult ResultsDatabase::sendUnsent(const QString& home,
         return r;
     }
     return local.sendUnsent(server);
+}
+
+bool ResultsDatabase::openForOverview(const QString& home, QString* why) {
+    QString problem;
+    const std::optional<ServerAddress> address =
+        ServerAddress::stored(home + QStringLiteral("Verifex.cfg"), &problem);
+    if (!problem.isEmpty())
+        return fail(problem, QString(), why);
+    return address ? openServer(*address, why) : openLocalOf(home, why);
+}
+
+bool ResultsDatabase::Filter::takesDay(const QDate& day) const {
+    if (!from.isValid() && !to.isValid())
+        return true;
+    return day.isValid() && (!from.isValid() || day >= from) && (!to.isValid() || day <= to);
+}
+
+QDate ResultsDatabase::dayOf(const QString& exerciseDate, const QString& recordedAt) {
+    const QString d = exerciseDate.trimmed();
+    if (d.size() == 6 && std::all_of(d.begin(), d.end(), [](QChar c) { return c.isDigit(); })) {
+        const QDate day(2000 + d.mid(4, 2).toInt(), d.mid(2, 2).toInt(), d.left(2).toInt());
+        if (day.isValid())
+            return day;
+    }
+    const QDateTime at = QDateTime::fromString(recordedAt, Qt::ISODate);
+    return at.isValid() ? at.toLocalTime().date() : QDate();
+}
+
+namespace {
+
+// The part of a query that picks the class and the test of a filter, with
+// the values it binds.
+QString whereOf(const ResultsDatabase::Filter& f, QVariantList& values) {
+    QStringList terms;
+    if (!f.className.isEmpty()) {
+        terms << QStringLiteral("a.class_name = ?");
+        values << f.className;
+    }
+    if (!f.testName.isEmpty()) {
+        terms << QStringLiteral("a.test_name = ?");
+        values << f.testName;
+    }
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(u" AND ");
+}
+
+} // namespace
+
+int ResultsDatabase::countOf(const Filter& filter, QString* why) {
+    QVariantList values;
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM attempt a") + whereOf(filter, values));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next()) {
+        fail(QStringLiteral("Impossibile leggere il database dei risultati %1").arg(m_where),
+             errorText(q.lastError()), why);
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
+bool ResultsDatabase::forEach(const Filter& filter,
+                              const std::function<bool(const ResultsAttempt&)>& each,
+                              QString* why) {
+    const QString what =
+        QStringLiteral("Impossibile leggere il database dei risultati %1").arg(m_where);
+    if (!m_open)
+        return fail(what, QStringLiteral("il database non è aperto"), why);
+    QVariantList values;
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    // Forward only: SQLite steps through the rows and PostgreSQL hands them
+    // over one at a time, so nothing holds the whole answer.
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+                  "SELECT a.uuid, a.host, a.class_name, a.test_name, a.exercise_date, "
+                  "a.recorded_at, a.student, a.question_count, a.correct_count, a.score, a.grade, "
+                  "a.max_score, w.position, w.question_text, w.answer_text, w.weight, "
+                  "w.given_answer, w.correct_answer FROM attempt a LEFT JOIN answer w ON "
+                  "w.attempt_uuid = a.uuid") +
+              whereOf(filter, values) +
+              QStringLiteral(" ORDER BY a.recorded_at NULLS FIRST, a.uuid, w.position"));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return fail(what, errorText(q.lastError()), why);
+    ResultsAttempt a;
+    bool any = false;
+    bool go = true;
+    auto hand = [&] {
+        if (any && filter.takesDay(dayOf(a.exerciseDate, a.recordedAt)))
+            go = each(a);
+    };
+    while (go && q.next()) {
+        const QString uuid = q.value(0).toString();
+        if (!any || uuid != a.uuid) {
+            hand();
+            if (!go)
+                break;
+            a = ResultsAttempt();
+            any = true;
+            a.uuid = uuid;
+            a.host = q.value(1).toString();
+            a.className = q.value(2).toString();
+            a.testName = q.value(3).toString();
+            a.exerciseDate = q.value(4).toString();
+            a.recordedAt = q.value(5).toString();
+            a.student = q.value(6).toString();
+            a.questionCount = q.value(7).toInt();
+            a.correctCount = q.value(8).toInt();
+            if (!q.value(9).isNull())
+                a.score = q.value(9).toDouble();
+            if (!q.value(10).isNull())
+                a.grade = q.value(10).toDouble();
+            a.maxScore = q.value(11).toInt();
+        }
+        if (!q.value(12).isNull())
+            a.answers << ResultsAttempt::Answer{q.value(12).toInt(),    q.value(13).toString(),
+                                                q.value(14).toString(), q.value(15).toInt(),
+                                                q.value(16).toInt(),    q.value(17).toString()};
+    }
+    if (q.lastError().isValid())
+        return fail(what, errorText(q.lastError()), why);
+    if (go)
+        hand();
+    return true;
+}
+
+QStringList ResultsDatabase::classNames(QString* why) {
+    return column(m_name,
+                  QStringLiteral("SELECT DISTINCT class_name FROM attempt ORDER BY class_name"),
+                  m_where, why);
+}
+
+QStringList ResultsDatabase::testNames(QString* why) {
+    return column(m_name,
+                  QStringLiteral("SELECT DISTINCT test_name FROM attempt ORDER BY test_name"),
+                  m_where, why);
 }

@@ -2,8 +2,10 @@
 
 #include "resultsdb/resultsattempt.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 struct ServerAddress;
@@ -24,7 +26,7 @@ struct ServerAddress;
 // like every Qt SQL connection, use it only from the thread that opened it.
 class ResultsDatabase {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // The local database of a program folder (ending with "/").
     static QString localPath(const QString& home);
@@ -75,6 +77,37 @@ public:
     // The same from a program folder to the address: what --sync and the
     // end of a test do.
     static SendResult sendUnsent(const QString& home, const ServerAddress& address);
+
+    // The database the teacher's overview reads for a program folder: the
+    // school's server when Verifex.cfg names one, else the local database.
+    bool openForOverview(const QString& home, QString* why);
+    // The file or the server, as messages name it.
+    QString where() const { return m_where; }
+    bool isLocal() const { return m_local; }
+
+    // Which attempts the overview reads: an empty class or test is any; a
+    // day left invalid leaves its end of the range open.
+    struct Filter {
+        QString className;
+        QString testName;
+        QDate from;
+        QDate to;
+        bool takesDay(const QDate& day) const;
+    };
+    // The day of an attempt: its exercise date when it reads as ddmmyy,
+    // else the day it was recorded; invalid when neither says.
+    static QDate dayOf(const QString& exerciseDate, const QString& recordedAt);
+    // How many attempts the class and test of filter hold, before the days
+    // are looked at: the measure of the reading's progress. -1 on error.
+    int countOf(const Filter& filter, QString* why);
+    // Every attempt the filter takes, with its answers, in the order they
+    // were recorded (imported ones first), one at a time: memory does not
+    // grow with the database. each returns false to stop. False on error.
+    bool forEach(const Filter& filter, const std::function<bool(const ResultsAttempt&)>& each,
+                 QString* why);
+    // The classes and the tests the database holds, in order.
+    QStringList classNames(QString* why = nullptr);
+    QStringList testNames(QString* why = nullptr);
 
     QString connectionName() const { return m_name; }
 

@@ -55,8 +55,14 @@ class ClassReport::Builder {
 public:
     explicit Builder(ClassReport& report) : m_report(report) {}
 
-    void add(const ResultsReader::Record& record) {
+    void add(const ResultsReader::Record& record, const ResultsAttempt* attempt = nullptr) {
         ClassReport::Student s;
+        if (attempt) {
+            s.className = attempt->className;
+            s.testName = attempt->testName;
+            s.date = attempt->exerciseDate;
+            s.host = attempt->host;
+        }
         s.record = int(m_report.students.size()) + 1;
         s.name = record.student;
         s.questionCount = record.questionCount;
@@ -278,4 +284,94 @@ QList<int> ClassReport::questionsByDifficulty() const {
         return qa.asked > qb.asked;
     });
     return order;
+}
+
+namespace {
+
+// An attempt of the database as the record of a results file reads.
+ResultsReader::Record recordOf(const ResultsAttempt& a) {
+    ResultsReader::Record r;
+    r.student = a.student;
+    r.questionCount = qint16(a.questionCount);
+    r.correctCount = qint16(a.correctCount);
+    r.score = a.score ? NumText::number(*a.score) : NumText();
+    r.grade = a.grade ? NumText::number(*a.grade) : NumText();
+    r.maxScore = NumText::int32(a.maxScore);
+    r.questions.reserve(a.answers.size());
+    for (const ResultsAttempt::Answer& x : a.answers) {
+        ResultsReader::Question q;
+        q.text = x.questionText;
+        q.answerText = x.answerText;
+        q.weight = qint16(x.weight);
+        q.given = qint16(x.given);
+        // The right answer is kept as the file held it: its digits, or a text.
+        bool number = false;
+        const int n = x.correct.toInt(&number);
+        q.correct = x.correct.isEmpty() ? NumText()
+                    : number            ? NumText::int32(n)
+                                        : NumText::text(x.correct);
+        r.questions.append(std::move(q));
+    }
+    return r;
+}
+
+} // namespace
+
+ClassReport ClassReport::fromDatabase(const QString& home, const ResultsDatabase::Filter& filter,
+                                      const Progress& progress, const std::atomic_bool* cancel) {
+    ResultsDatabase db;
+    QString why;
+    if (!db.openForOverview(home, &why))
+        return unreadable(filter, why);
+    return fromDatabase(db, filter, progress, cancel);
+}
+
+ClassReport ClassReport::unreadable(const ResultsDatabase::Filter& filter, const QString& problem) {
+    ClassReport report;
+    report.ofDatabase = true;
+    report.header.className = filter.className;
+    report.header.testName = filter.testName;
+    report.from = filter.from;
+    report.to = filter.to;
+    report.status = Status::Unreadable;
+    report.problem = problem;
+    return report;
+}
+
+ClassReport ClassReport::fromDatabase(ResultsDatabase& db, const ResultsDatabase::Filter& filter,
+                                      const Progress& progress, const std::atomic_bool* cancel) {
+    ClassReport report;
+    report.ofDatabase = true;
+    report.header.className = filter.className;
+    report.header.testName = filter.testName;
+    report.from = filter.from;
+    report.to = filter.to;
+    QString why;
+    const int total = progress ? db.countOf(filter, &why) : 0;
+    Builder builder(report);
+    int seen = 0;
+    const bool read = db.forEach(
+        filter,
+        [&](const ResultsAttempt& a) {
+            if (cancel && cancel->load()) {
+                report.status = Status::Cancelled;
+                return false;
+            }
+            builder.add(recordOf(a), &a);
+            ++seen;
+            if (progress && seen % kProgressEvery == 0)
+                progress(total > 0 ? std::min(1.0, double(seen) / total) : 0.0, seen);
+            return true;
+        },
+        &why);
+    if (!read) {
+        // What came before the error is kept, as for a damaged file.
+        report.status = report.students.isEmpty() ? Status::Unreadable : Status::Damaged;
+        report.damagedRecord = int(report.students.size()) + 1;
+        report.problem = why;
+    }
+    builder.finish();
+    if (progress)
+        progress(1.0, seen);
+    return report;
 }

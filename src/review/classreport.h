@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/numtext.h"
+#include "resultsdb/resultsdatabase.h"
 #include "testrun/resultsreader.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -35,6 +37,11 @@ public:
         NumText score;    // empty when the record left it empty
         NumText grade;    // empty when the record left it empty
         NumText maxScore; // a number
+        // Read from the results database, where each attempt says these.
+        QString className;
+        QString testName;
+        QString date; // the exercise date as written (ddmmyy)
+        QString host; // the PC; empty for a record imported from a file
     };
 
     struct Question {
@@ -76,9 +83,14 @@ public:
         Cancelled,  // the caller stopped the reading; the report holds what was read
     };
 
-    ResultsReader::Header header; // empty fields when the header was damaged
-    QList<Student> students;      // in file order
-    QList<Question> questions;    // in order of first asking
+    // From a file: its header (empty fields when it was damaged). From the
+    // database: the class and the test chosen (empty: all of them).
+    ResultsReader::Header header;
+    // Read from the results database rather than from one file.
+    bool ofDatabase = false;
+    QDate from, to;            // the days chosen in the database, when given
+    QList<Student> students;   // in file order
+    QList<Question> questions; // in order of first asking
     Summary summary;
     Status status = Status::Whole;
     int damagedRecord = 0; // the record that could not be read (0: the header)
@@ -93,6 +105,19 @@ public:
     // next record.
     static ClassReport fromFile(const QString& path, const Progress& progress = {},
                                 const std::atomic_bool* cancel = nullptr);
+    // The attempts of the results database the filter takes, in the order
+    // they were recorded. Opens its own connection on the calling thread:
+    // the server when the program folder home names one, else the local
+    // database. Unreadable, with the reason, when it cannot be opened.
+    static ClassReport fromDatabase(const QString& home, const ResultsDatabase::Filter& filter,
+                                    const Progress& progress = {},
+                                    const std::atomic_bool* cancel = nullptr);
+    // A database report that could not be read, and why.
+    static ClassReport unreadable(const ResultsDatabase::Filter& filter, const QString& problem);
+    // The same from a database already open.
+    static ClassReport fromDatabase(ResultsDatabase& db, const ResultsDatabase::Filter& filter,
+                                    const Progress& progress = {},
+                                    const std::atomic_bool* cancel = nullptr);
     // The same over a reader already made (tests, benchmarks).
     static ClassReport fromReader(ResultsReader& reader, const Progress& progress = {},
                                   const std::atomic_bool* cancel = nullptr);

@@ -36,9 +36,35 @@ ClassReportTable ClassReportTable::students(const ClassReport& report) {
                  {QStringLiteral("Domande"), 900, true}, {QStringLiteral("Esatte"), 800, true},
                  {QStringLiteral("Punti"), 800, true},   {QStringLiteral("Massimo"), 900, true},
                  {QStringLiteral("Voto"), 700, true}};
+    if (!report.ofDatabase) {
+        for (const ClassReport::Student& s : report.students) {
+            t.rows.append({whole(s.record), NumText::text(s.name), whole(s.questionCount),
+                           whole(s.correctCount), s.score, s.maxScore, s.grade});
+            t.keys.append(s.record);
+        }
+        return t;
+    }
+    // From the database: where and when each test was sat, and its class
+    // and test when the overview takes more than one.
+    const bool eachClass = report.header.className.isEmpty();
+    const bool eachTest = report.header.testName.isEmpty();
+    QList<Column> extra;
+    if (eachClass)
+        extra << Column{QStringLiteral("Classe"), 900, false};
+    if (eachTest)
+        extra << Column{QStringLiteral("Test"), 1500, false};
+    extra << Column{QStringLiteral("Data"), 800, false}
+          << Column{QStringLiteral("PC"), 1300, false};
+    t.columns = t.columns.mid(0, 2) + extra + t.columns.mid(2);
     for (const ClassReport::Student& s : report.students) {
-        t.rows.append({whole(s.record), NumText::text(s.name), whole(s.questionCount),
-                       whole(s.correctCount), s.score, s.maxScore, s.grade});
+        QList<NumText> row{whole(s.record), NumText::text(s.name)};
+        if (eachClass)
+            row << NumText::text(s.className);
+        if (eachTest)
+            row << NumText::text(s.testName);
+        row << NumText::text(s.date) << NumText::text(s.host);
+        row << whole(s.questionCount) << whole(s.correctCount) << s.score << s.maxScore << s.grade;
+        t.rows.append(row);
         t.keys.append(s.record);
     }
     return t;
@@ -91,6 +117,22 @@ QList<QPair<QString, NumText>> ClassReportTable::summary(const ClassReport& repo
 
 QString ClassReportTable::title(const ClassReport& report) {
     QStringList parts;
+    if (report.ofDatabase) {
+        parts << (report.header.className.isEmpty()
+                      ? QStringLiteral("Tutte le classi")
+                      : QStringLiteral("Classe ") + report.header.className);
+        parts << (report.header.testName.isEmpty() ? QStringLiteral("tutti i test")
+                                                   : report.header.testName);
+        const QString format = QStringLiteral("dd/MM/yyyy");
+        if (report.from.isValid() && report.to.isValid())
+            parts << QStringLiteral("dal %1 al %2")
+                         .arg(report.from.toString(format), report.to.toString(format));
+        else if (report.from.isValid())
+            parts << QStringLiteral("dal ") + report.from.toString(format);
+        else if (report.to.isValid())
+            parts << QStringLiteral("fino al ") + report.to.toString(format);
+        return parts.join(QStringLiteral(" - "));
+    }
     if (!report.header.className.isEmpty())
         parts << QStringLiteral("Classe ") + report.header.className;
     if (!report.header.exerciseDate.isEmpty())

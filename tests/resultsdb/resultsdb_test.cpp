@@ -7,9 +7,13 @@
 #include "resultsdb/resultsrecorder.h"
 #include "resultsdb/resultssender.h"
 #include "resultsdb/serveraddress.h"
+#include "review/classreport.h"
+#include "review/classreportcommand.h"
+#include "review/classreporttable.h"
 #include "testrun/resultsreader.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -17,6 +21,7 @@
 #include <QTextStream>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -85,6 +90,40 @@ ResultsAttempt sample(const QString& student, int answers) {
                                             i == 2 ? QStringLiteral("testo atteso")
                                                    : QStringLiteral("1")};
     return a;
+}
+
+// An attempt of a class and test, sat on a PC on a day.
+ResultsAttempt sat(const char* student, const char* className, const char* test,
+                   const char* exerciseDate, const char* recordedAt, const char* host) {
+    ResultsAttempt a = sample(QString::fromUtf8(student), 2);
+    a.className = QString::fromUtf8(className);
+    a.testName = QString::fromUtf8(test);
+    a.exerciseDate = QString::fromUtf8(exerciseDate);
+    a.recordedAt = QString::fromUtf8(recordedAt);
+    a.host = QString::fromUtf8(host);
+    return a;
+}
+
+// Six tests: two classes, two tests, four days, two PCs; one imported from
+// a file (no PC, no time), one whose date is not ddmmyy (its day is the
+// day it was recorded).
+const QList<ResultsAttempt>& week() {
+    static const QList<ResultsAttempt> all{
+        sat("Rossi", "3B", "STORIA", "011226", "2026-12-01T09:00:00Z", "pc-01"),
+        sat("Verdi", "3B", "STORIA", "151226", "2026-12-15T09:00:00Z", "pc-02"),
+        sat("Bianchi", "3A", "STORIA", "151226", "2026-12-15T10:00:00Z", "pc-01"),
+        sat("Neri", "3B", "GEO", "101226", "2026-12-10T08:00:00Z", "pc-02"),
+        sat("Gialli", "3B", "STORIA", "301126", "", ""),
+        sat("Blu", "3B", "STORIA", "oggi", "2026-12-10T10:00:00Z", "pc-01"),
+    };
+    return all;
+}
+
+QStringList names(const ClassReport& report) {
+    QStringList n;
+    for (const ClassReport::Student& s : report.students)
+        n << s.name;
+    return n;
 }
 
 int rows(const QString& connection, const char* sql) {
@@ -214,13 +253,43 @@ TEST(ResultsDatabase, ANewerLayoutIsNeverWritten) {
         QString why;
         ASSERT_TRUE(db.openLocal(path, &why)) << why.toStdString();
         QSqlQuery q(QSqlDatabase::database(db.connectionName(), false));
-        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE schema_version SET version = 2")));
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE schema_version SET version = %1")
+                               .arg(ResultsDatabase::kSchemaVersion + 1)));
     }
     ResultsDatabase db;
     QString why;
     EXPECT_FALSE(db.openLocal(path, &why));
     EXPECT_TRUE(why.contains(QStringLiteral("più recente"))) << why.toStdString();
     EXPECT_FALSE(db.insert(sample(QStringLiteral("Rossi"), 1), &why));
+}
+
+TEST(ResultsDatabase, AnOlderLayoutIsUpgradedKeepingItsAttempts) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("risultati.db"));
+    const ResultsAttempt kept = sample(QStringLiteral("Rossi"), 2);
+    {
+        ResultsDatabase db;
+        QString why;
+        ASSERT_TRUE(db.openLocal(path, &why)) << why.toStdString();
+        ASSERT_TRUE(db.insert(kept, &why)) << why.toStdString();
+        // Back to the first layout: no indexes yet.
+        QSqlQuery q(QSqlDatabase::database(db.connectionName(), false));
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX attempt_by_test")));
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX attempt_by_time")));
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE schema_version SET version = 1")));
+    }
+    ResultsDatabase db;
+    QString why;
+    ASSERT_TRUE(db.openLocal(path, &why)) << why.toStdString();
+    EXPECT_EQ(rows(db.connectionName(), "SELECT MAX(version) FROM schema_version"),
+              ResultsDatabase::kSchemaVersion);
+    EXPECT_EQ(rows(db.connectionName(), "SELECT COUNT(*) FROM schema_version"), 1);
+    EXPECT_EQ(rows(db.connectionName(),
+                   "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                   "'attempt_by_%'"),
+              2);
+    EXPECT_EQ(db.attempt(kept.uuid), kept);
+    EXPECT_EQ(db.unsentCount(), 1);
 }
 
 TEST(ServerAddress, PasswordsAndMalformedAddressesAreRefused) {
@@ -467,4 +536,262 @@ TEST_F(ResultsServer, ATestRecordedInTheClassroomReachesTheServerWithItsValues) 
     ASSERT_TRUE(b);
     EXPECT_EQ(fileValues(*b), records[1]);
     EXPECT_EQ(*b, *local.attempt(second));
+}
+
+TEST(ResultsOverview, TakesTheClassTestAndDaysChosenInTheOrderRecorded) {
+    QTemporaryDir dir;
+    const QString home = dir.path() + u'/';
+    {
+        ResultsDatabase db;
+        QString why;
+        ASSERT_TRUE(db.openLocalOf(home, &why)) << why.toStdString();
+        for (const ResultsAttempt& a : week())
+            ASSERT_TRUE(db.insert(a, &why)) << why.toStdString();
+    }
+    const struct {
+        const char* className;
+        const char* test;
+        QDate from, to;
+        QStringList students;
+    } cases[] = {
+        {"", "", {}, {}, {"Gialli", "Rossi", "Neri", "Blu", "Verdi", "Bianchi"}},
+        {"3B", "", {}, {}, {"Gialli", "Rossi", "Neri", "Blu", "Verdi"}},
+        {"3B", "STORIA", {}, {}, {"Gialli", "Rossi", "Blu", "Verdi"}},
+        {"3B", "STORIA", QDate(2026, 12, 2), {}, {"Blu", "Verdi"}},
+        {"3B", "STORIA", {}, QDate(2026, 11, 30), {"Gialli"}},
+        {"", "", QDate(2026, 12, 10), QDate(2026, 12, 10), {"Neri", "Blu"}},
+        {"3B'; DELETE FROM attempt; --", "", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const ResultsDatabase::Filter filter{QString::fromUtf8(c.className),
+                                             QString::fromUtf8(c.test), c.from, c.to};
+        int told = 0;
+        const ClassReport report =
+            ClassReport::fromDatabase(home, filter, [&](double done, int) { told += done == 1.0; });
+        EXPECT_EQ(report.status, ClassReport::Status::Whole) << report.problem.toStdString();
+        EXPECT_EQ(names(report), c.students) << c.className << " " << c.test;
+        EXPECT_EQ(report.summary.students, c.students.size());
+        EXPECT_EQ(told, 1);
+    }
+
+    // Each row says where and when; the class and test only when the
+    // overview takes more than one.
+    const ClassReport storia =
+        ClassReport::fromDatabase(home, {QStringLiteral("3B"), QStringLiteral("STORIA"), {}, {}});
+    ClassReportTable t = ClassReportTable::students(storia);
+    EXPECT_EQ(t.headings(), QStringList({"N.", "Allievo", "Data", "PC", "Domande", "Esatte",
+                                         "Punti", "Massimo", "Voto"}));
+    EXPECT_EQ(ClassReportTable::text(t.rows[1][3], QLocale::c()), "pc-01");
+    EXPECT_EQ(ClassReportTable::text(t.rows[0][3], QLocale::c()), ""); // imported: no PC
+    EXPECT_EQ(ClassReportTable::title(storia), "Classe 3B - STORIA");
+    // Every question of the four tests counted once per asking.
+    ASSERT_EQ(storia.questions.size(), 2);
+    EXPECT_EQ(storia.questions[0].asked, 4);
+
+    const ClassReport all =
+        ClassReport::fromDatabase(home, {{}, {}, QDate(2026, 12, 1), QDate(2026, 12, 15)});
+    EXPECT_EQ(ClassReportTable::students(all).headings().mid(0, 6),
+              QStringList({"N.", "Allievo", "Classe", "Test", "Data", "PC"}));
+    EXPECT_EQ(ClassReportTable::title(all),
+              "Tutte le classi - tutti i test - dal 01/12/2026 al 15/12/2026");
+}
+
+TEST(ResultsOverview, TheCommandLineReadsTheDatabase) {
+    EXPECT_EQ(
+        ClassReportCommand::normalized({"verifex", "--class-report", "--db", "--class", "3B"}),
+        QStringList({"verifex", "--class-report=", "--db", "--class", "3B"}));
+    EXPECT_EQ(ClassReportCommand::normalized({"verifex", "--class-report", "A.RST", "--db"}),
+              QStringList({"verifex", "--class-report", "A.RST", "--db"}));
+    EXPECT_EQ(ClassReportCommand::normalized({"verifex", "--class-report"}),
+              QStringList({"verifex", "--class-report="}));
+
+    QTemporaryDir dir;
+    const QString home = dir.path() + u'/';
+    {
+        ResultsDatabase db;
+        QString why;
+        ASSERT_TRUE(db.openLocalOf(home, &why)) << why.toStdString();
+        for (const ResultsAttempt& a : week())
+            ASSERT_TRUE(db.insert(a, &why)) << why.toStdString();
+    }
+    auto run = [&](const ResultsDatabase::Filter& f, ClassReportCommand::Format format,
+                   QString* out) {
+        QString err;
+        QTextStream o(out);
+        QTextStream e(&err);
+        const int status = ClassReportCommand::writeDatabase(home, f, format, false, o, e);
+        o.flush();
+        e.flush();
+        EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        return status;
+    };
+    QString text;
+    ASSERT_EQ(run({QStringLiteral("3B"), QStringLiteral("STORIA"), QDate(2026, 12, 2), {}},
+                  ClassReportCommand::Format::Text, &text),
+              ClassReportCommand::kOk);
+    EXPECT_TRUE(text.startsWith("Classe 3B - STORIA - dal 02/12/2026\n\nAllievi: 2\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("\n 1  Blu +oggi +pc-01 +2 ")))
+        << text.toStdString();
+    QString csv;
+    ASSERT_EQ(run({QStringLiteral("3A"), {}, {}, {}}, ClassReportCommand::Format::Csv, &csv),
+              ClassReportCommand::kOk);
+    EXPECT_EQ(csv, "N.,Allievo,Test,Data,PC,Domande,Esatte,Punti,Massimo,Voto\r\n"
+                   "1,Bianchi,STORIA,151226,pc-01,2,1,0.1,2,\r\n");
+
+    // No database yet in another folder: an empty one is made, with nothing in it.
+    QTemporaryDir other;
+    QString none;
+    QString err;
+    QTextStream o(&none);
+    QTextStream e(&err);
+    EXPECT_EQ(ClassReportCommand::writeDatabase(other.path() + u'/', {},
+                                                ClassReportCommand::Format::Text, false, o, e),
+              ClassReportCommand::kOk);
+    o.flush();
+    EXPECT_TRUE(none.contains("Nessun risultato registrato.")) << none.toStdString();
+}
+
+TEST(ResultsDatabase, AFullDiskLeavesNoHalfAttemptAndTheNextOneGoesIn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("risultati.db"));
+    ResultsDatabase db;
+    QString why;
+    ASSERT_TRUE(db.openLocal(path, &why)) << why.toStdString();
+    const ResultsAttempt before = sample(QStringLiteral("Rossi"), 2);
+    ASSERT_TRUE(db.insert(before, &why)) << why.toStdString();
+    // The file may not grow by a page: SQLite says "database or disk is
+    // full", as on a full disk.
+    QSqlQuery q(QSqlDatabase::database(db.connectionName(), false));
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+    const int pages = q.value(0).toInt();
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+    const ResultsAttempt big = sample(QStringLiteral("Verdi"), 400);
+    bool added = true;
+    EXPECT_FALSE(db.insert(big, &why, &added));
+    EXPECT_FALSE(added);
+    EXPECT_TRUE(why.contains(path)) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("full"))) << why.toStdString();
+    // Nothing of it is there, neither the attempt nor some answers.
+    EXPECT_EQ(db.attempts(), QStringList{before.uuid});
+    EXPECT_EQ(rows(db.connectionName(), "SELECT COUNT(*) FROM answer"), 2);
+    EXPECT_EQ(db.unsent(), QStringList{before.uuid});
+    // Room again: it goes in whole.
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = 1000000")));
+    ASSERT_TRUE(db.insert(big, &why)) << why.toStdString();
+    EXPECT_EQ(db.attempt(big.uuid), big);
+}
+
+namespace {
+
+// Writers at once, each with its own connection as each PC has: every
+// writer adds attempts of its own and all of them add the same shared
+// ones. Returns the UUIDs that must be there.
+QStringList writeAtOnce(int writers, int each, const std::function<bool(ResultsDatabase&)>& open) {
+    QList<ResultsAttempt> shared;
+    for (int i = 0; i < 5; ++i)
+        shared << sample(QStringLiteral("Comune %1").arg(i), 3);
+    QList<QList<ResultsAttempt>> own(writers);
+    QStringList expected;
+    for (const ResultsAttempt& a : shared)
+        expected << a.uuid;
+    for (int w = 0; w < writers; ++w)
+        for (int i = 0; i < each; ++i) {
+            own[w] << sample(QStringLiteral("PC %1 allievo %2").arg(w).arg(i), 3);
+            expected << own[w].last().uuid;
+        }
+    std::atomic_int failures = 0;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            ResultsDatabase db;
+            if (!open(db)) {
+                ++failures;
+                return;
+            }
+            QString why;
+            for (int i = 0; i < each; ++i) {
+                if (!db.insert(own[w][i], &why))
+                    ++failures;
+                if (i < shared.size() && !db.insert(shared[i], &why))
+                    ++failures;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    expected.sort();
+    return expected;
+}
+
+} // namespace
+
+TEST(ResultsDatabase, ProgramsSharingOneFileLoseAndDuplicateNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("risultati.db"));
+    // Even the tables are made by whichever program comes first.
+    const QStringList expected = writeAtOnce(4, 15, [&](ResultsDatabase& db) {
+        QString why;
+        const bool ok = db.openLocal(path, &why);
+        EXPECT_TRUE(ok) << why.toStdString();
+        return ok;
+    });
+    ResultsDatabase db;
+    QString why;
+    ASSERT_TRUE(db.openLocal(path, &why)) << why.toStdString();
+    EXPECT_EQ(db.attempts(), expected);
+    EXPECT_EQ(rows(db.connectionName(), "SELECT COUNT(*) FROM answer"), 3 * expected.size());
+    EXPECT_EQ(db.unsentCount(), expected.size());
+}
+
+TEST_F(ResultsServer, ManyPcsSendingAtOnceLoseAndDuplicateNothing) {
+    const QStringList expected = writeAtOnce(10, 12, [&](ResultsDatabase& db) {
+        QString why;
+        const bool ok = db.openServer(server.address(), &why);
+        EXPECT_TRUE(ok) << why.toStdString();
+        return ok;
+    });
+    ResultsDatabase db;
+    QString why;
+    ASSERT_TRUE(db.openServer(server.address(), &why)) << why.toStdString();
+    EXPECT_EQ(db.attempts(), expected);
+    EXPECT_EQ(rows(db.connectionName(), "SELECT COUNT(*) FROM answer"), 3 * expected.size());
+}
+
+TEST_F(ResultsServer, TheOverviewShowsTheTestsOfEveryPc) {
+    // Two program folders stand for two PCs of one classroom.
+    QTemporaryDir second;
+    const QList<QString> homes{home, second.path() + u'/'};
+    QString out;
+    QTextStream o(&out);
+    for (const QString& h : homes)
+        ASSERT_EQ(ResultsDbCommand::setServer(h, server.addressText(), o, o),
+                  ResultsDbCommand::kOk);
+    QString why;
+    for (int pc = 0; pc < 2; ++pc) {
+        ResultsDatabase local;
+        ASSERT_TRUE(local.openLocalOf(homes[pc], &why)) << why.toStdString();
+        for (const ResultsAttempt& a : week()) {
+            if ((a.host == QLatin1String("pc-01")) == (pc == 0) && !a.host.isEmpty()) {
+                ASSERT_TRUE(local.insert(a, &why)) << why.toStdString();
+            }
+        }
+        EXPECT_EQ(ResultsDatabase::sendUnsent(homes[pc], server.address()).error, QString());
+    }
+    // Either PC's overview reads the server: the tests of both.
+    const ClassReport report = ClassReport::fromDatabase(
+        homes[1], {QStringLiteral("3B"), QStringLiteral("STORIA"), {}, {}});
+    ASSERT_EQ(report.status, ClassReport::Status::Whole) << report.problem.toStdString();
+    EXPECT_EQ(names(report), QStringList({"Rossi", "Blu", "Verdi"}));
+    QStringList hosts;
+    for (const ClassReport::Student& s : report.students)
+        hosts << s.host;
+    EXPECT_EQ(hosts, QStringList({"pc-01", "pc-01", "pc-02"}));
+
+    // The server away: said, nothing shown as if it were empty.
+    ASSERT_TRUE(server.stop()) << server.problem().toStdString();
+    const ClassReport away = ClassReport::fromDatabase(homes[0], {});
+    EXPECT_EQ(away.status, ClassReport::Status::Unreadable);
+    EXPECT_TRUE(away.problem.contains(QStringLiteral("non risponde")))
+        << away.problem.toStdString();
 }

@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -126,7 +127,9 @@ struct Riepilogo::Reading {
     std::atomic_bool cancel = false;
     std::atomic_int permille = 0;
     std::atomic_int records = 0;
-    ClassReport result; // written by the worker, read once it has finished
+    ClassReport result;         // written by the worker, read once it has finished
+    QStringList classes, tests; // those the database holds
+    QString where;              // the database read
     int generation = 0;
 };
 
@@ -171,13 +174,62 @@ Riepilogo::Riepilogo(App& app)
     m_sortColumn->setObjectName(QStringLiteral("Combo1"));
     m_sortColumn->setMinimumContentsLength(22);
     sortLabel->setBuddy(m_sortColumn);
-    m_descending = new QCheckBox(QStringLiteral("D&ecrescente"), this);
+    m_descending = new QCheckBox(QStringLiteral("Decresce&nte"), this);
     m_descending->setObjectName(QStringLiteral("Check1"));
     sortRow->addWidget(sortLabel);
     sortRow->addWidget(m_sortColumn);
     sortRow->addWidget(m_descending);
     sortRow->addStretch();
     top->addLayout(sortRow);
+
+    // Shown with the database: which attempts of every PC to read.
+    m_databaseRow = new QWidget(this);
+    m_databaseRow->setObjectName(QStringLiteral("FrameDatabase"));
+    auto* dbRow = new QHBoxLayout(m_databaseRow);
+    dbRow->setContentsMargins(0, 0, 0, 0);
+    auto labelled = [&](const char* name, const QString& caption, QWidget* field) {
+        auto* label = new QLabel(caption, m_databaseRow);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setBuddy(field);
+        dbRow->addWidget(label);
+        dbRow->addWidget(field);
+    };
+    auto makeCombo = [&](const char* name, const QString& any) {
+        auto* combo = new QComboBox(m_databaseRow);
+        combo->setObjectName(QString::fromLatin1(name));
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setMinimumContentsLength(10);
+        combo->lineEdit()->setPlaceholderText(any);
+        return combo;
+    };
+    auto makeDay = [&](const char* name) {
+        auto* day = new QLineEdit(m_databaseRow);
+        day->setObjectName(QString::fromLatin1(name));
+        day->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
+        day->setMaxLength(10);
+        day->setFixedWidth(day->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) +
+                           12);
+        return day;
+    };
+    m_className = makeCombo("ComboClasse", QStringLiteral("tutte"));
+    m_testName = makeCombo("ComboTest", QStringLiteral("tutti"));
+    m_from = makeDay("TextDal");
+    m_to = makeDay("TextAl");
+    labelled("LabelClasse", QStringLiteral("Class&e"), m_className);
+    labelled("LabelTest", QStringLiteral("&Test"), m_testName);
+    labelled("LabelDal", QStringLiteral("Dal gio&rno"), m_from);
+    labelled("LabelAl", QStringLiteral("&fino al"), m_to);
+    auto* show = new CommandButton(QStringLiteral("&Mostra"), m_databaseRow);
+    show->setObjectName(QStringLiteral("Command8"));
+    connect(show, &QPushButton::clicked, this, &Riepilogo::command8Click);
+    dbRow->addWidget(show);
+    dbRow->addStretch();
+    // Enter in any of the boxes reads again.
+    for (QLineEdit* edit : {m_className->lineEdit(), m_testName->lineEdit(), m_from, m_to})
+        connect(edit, &QLineEdit::returnPressed, show, &QPushButton::animateClick);
+    m_databaseRow->hide();
+    top->addWidget(m_databaseRow);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("TabStrip1"));
@@ -236,6 +288,7 @@ Riepilogo::Riepilogo(App& app)
         return b;
     };
     button("Command1", QStringLiteral("A&ltro file..."), &Riepilogo::command1Click);
+    button("Command7", QStringLiteral("Data&base"), &Riepilogo::command7Click);
     buttons->addStretch();
     m_fileButtons << button("Command2", QStringLiteral("Ante&prima"), &Riepilogo::command2Click);
     m_fileButtons << button("Command3", QStringLiteral("&Stampa..."), &Riepilogo::command3Click);
@@ -294,8 +347,57 @@ void Riepilogo::stopReading() {
 }
 
 void Riepilogo::load(const QString& path) {
-    stopReading();
     m_path = path;
+    m_database = false;
+    m_databaseRow->hide();
+    startReading(
+        [path](Reading& reading) {
+            reading.result = ClassReport::fromFile(
+                path,
+                [&](double done, int records) {
+                    reading.permille = int(done * 1000);
+                    reading.records = records;
+                },
+                &reading.cancel);
+        },
+        QFileInfo(path).fileName());
+}
+
+void Riepilogo::loadDatabase(const ResultsDatabase::Filter& filter) {
+    m_path.clear();
+    m_database = true;
+    m_className->setEditText(filter.className);
+    m_testName->setEditText(filter.testName);
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    m_from->setText(filter.from.isValid() ? filter.from.toString(format) : QString());
+    m_to->setText(filter.to.isValid() ? filter.to.toString(format) : QString());
+    m_databaseRow->show();
+    const QString home = m_app.home();
+    startReading(
+        [home, filter](Reading& reading) {
+            // The connection is made, used and closed on this thread.
+            ResultsDatabase db;
+            QString why;
+            if (!db.openForOverview(home, &why)) {
+                reading.result = ClassReport::unreadable(filter, why);
+                return;
+            }
+            reading.where = db.where();
+            reading.result = ClassReport::fromDatabase(
+                db, filter,
+                [&](double done, int records) {
+                    reading.permille = int(done * 1000);
+                    reading.records = records;
+                },
+                &reading.cancel);
+            reading.classes = db.classNames();
+            reading.tests = db.testNames();
+        },
+        QStringLiteral("Database dei risultati"));
+}
+
+void Riepilogo::startReading(const std::function<void(Reading&)>& work, const QString& what) {
+    stopReading();
     static int generations = 0;
     auto reading = std::make_shared<Reading>();
     reading->generation = ++generations;
@@ -306,9 +408,9 @@ void Riepilogo::load(const QString& path) {
     fillTable(m_students, true);
     fillTable(m_questions, false);
     fillChart();
-    m_title->setText(QFileInfo(path).fileName());
+    m_title->setText(what);
     m_summary->setText(QString());
-    m_notice->setText(QStringLiteral("Lettura del file..."));
+    m_notice->setText(QStringLiteral("Lettura..."));
     m_notice->setStyleSheet(QString());
     m_notice->show();
     m_progress->setValue(0);
@@ -317,15 +419,7 @@ void Riepilogo::load(const QString& path) {
         b->setEnabled(false);
     m_progressTimer->start();
 
-    m_thread = QThread::create([reading, path] {
-        reading->result = ClassReport::fromFile(
-            path,
-            [&](double done, int records) {
-                reading->permille = int(done * 1000);
-                reading->records = records;
-            },
-            &reading->cancel);
-    });
+    m_thread = QThread::create([reading, work] { work(*reading); });
     const int generation = reading->generation;
     connect(m_thread, &QThread::finished, this, [this, generation] {
         if (m_reading && m_reading->generation == generation)
@@ -338,7 +432,8 @@ void Riepilogo::showProgress() {
     if (!m_reading)
         return;
     m_progress->setValue(m_reading->permille);
-    m_notice->setText(QStringLiteral("Lettura del file... %1 record")
+    m_notice->setText((m_database ? QStringLiteral("Lettura del database... %1 risultati")
+                                  : QStringLiteral("Lettura del file... %1 record"))
                           .arg(QLocale::system().toString(int(m_reading->records))));
 }
 
@@ -348,6 +443,17 @@ void Riepilogo::readingDone() {
     m_thread = nullptr;
     m_progressTimer->stop();
     *m_report = std::move(m_reading->result);
+    if (m_database) {
+        m_databaseWhere = m_reading->where;
+        // The lists follow the database; what the teacher typed stays.
+        for (auto [combo, names] : {std::pair{m_className, &m_reading->classes},
+                                    std::pair{m_testName, &m_reading->tests}}) {
+            const QString typed = combo->currentText();
+            combo->clear();
+            combo->addItems(*names);
+            combo->setEditText(typed);
+        }
+    }
     m_reading.reset();
     m_progress->hide();
     fill();
@@ -356,10 +462,18 @@ void Riepilogo::readingDone() {
 void Riepilogo::fill() {
     const ClassReport& r = *m_report;
     const QString title = ClassReportTable::title(r);
-    const QString file = QFileInfo(m_path).fileName();
+    const QString file = m_database ? m_databaseWhere : QFileInfo(m_path).fileName();
     m_title->setText(title.isEmpty() ? file : title + QStringLiteral("   (") + file + u')');
     m_summary->setText(r.status == ClassReport::Status::Unreadable ? QString() : figures(r));
-    const QString text = notice(r, m_path);
+    QString text = notice(r, m_path);
+    if (m_database && r.status == ClassReport::Status::Unreadable)
+        text = r.problem;
+    else if (m_database && r.status == ClassReport::Status::Damaged)
+        text = QStringLiteral("Lettura interrotta dopo %1 risultati: %2")
+                   .arg(r.students.size())
+                   .arg(r.problem);
+    else if (m_database && r.status == ClassReport::Status::Whole && r.students.isEmpty())
+        text = QStringLiteral("Nessun risultato nel database per la scelta fatta.");
     m_notice->setText(text);
     m_notice->setStyleSheet(
         r.status == ClassReport::Status::Whole ? QString() : QStringLiteral("color: #a00000;"));
@@ -466,6 +580,18 @@ void Riepilogo::openStudent(int row) {
     if (!first)
         return;
     const int record = first->data(kKeyRole).toInt();
+    if (m_database) {
+        // The database keeps the answers but not the file the results
+        // window pages through.
+        const ClassReport::Student& st = m_report->students.value(record - 1);
+        m_app.ui().message(
+            QStringLiteral("Il test di %1 è nel database (PC %2): le sue risposte si aprono dal "
+                           "file dei risultati %3.RST di quel PC.")
+                .arg(st.name, st.host.isEmpty() ? QStringLiteral("non indicato") : st.host,
+                     st.testName),
+            QString(), Ui::Icon::Information);
+        return;
+    }
     SharedState& s = m_app.state();
     const QFileInfo file(m_path);
     // Records are read from the test folder, by bank name.
@@ -538,16 +664,35 @@ QString savePath(Ui& ui, const QString& title, const QString& suggested, const Q
     return path;
 }
 
+// A class's or test's name as part of a file name: letters, digits, "-"
+// and "_" only.
+QString namePart(const QString& text) {
+    QString part;
+    for (QChar c : text.trimmed())
+        part += c.isLetterOrNumber() || c == u'-' || c == u'_' ? c : QChar(u'_');
+    return part;
+}
+
+} // namespace
+
 // Where a saved overview is offered to go: RIS/ beside the results file,
 // with the students' workbooks. An ".xls" in the test folder itself would
 // be listed as a bank.
-QString saveFolder(const QString& resultsPath) {
-    const QDir dir = QFileInfo(resultsPath).dir();
+QString Riepilogo::saveFolder() const {
+    const QDir dir = m_database ? QDir(m_app.state().TestDir) : QFileInfo(m_path).dir();
     const QString ris = dir.filePath(QStringLiteral("RIS"));
     return QDir().mkpath(ris) ? ris : dir.path();
 }
 
-} // namespace
+QString Riepilogo::baseName() const {
+    if (!m_database)
+        return QFileInfo(m_path).completeBaseName();
+    QString name = QStringLiteral("database");
+    for (const QString& part : {m_report->header.className, m_report->header.testName})
+        if (!namePart(part).isEmpty())
+            name += u'_' + namePart(part);
+    return name;
+}
 
 void Riepilogo::command4Click() {
     if (!ClassReportWorkbook::fits(*m_report)) {
@@ -556,11 +701,9 @@ void Riepilogo::command4Click() {
                            QString(), Ui::Icon::Warning);
         return;
     }
-    const QFileInfo file(m_path);
     const QString path =
         savePath(m_app.ui(), QStringLiteral("Salva il riepilogo come cartella di lavoro"),
-                 QDir(saveFolder(m_path))
-                     .filePath(file.completeBaseName() + QStringLiteral("_riepilogo.xls")),
+                 QDir(saveFolder()).filePath(baseName() + QStringLiteral("_riepilogo.xls")),
                  QStringLiteral("Cartella di lavoro Excel (*.xls)"), QStringLiteral("xls"));
     if (path.isEmpty())
         return;
@@ -575,15 +718,14 @@ void Riepilogo::command4Click() {
 
 void Riepilogo::command5Click() {
     const bool questions = tableInView() == m_questions;
-    const QFileInfo file(m_path);
-    const QString path = savePath(
-        m_app.ui(),
-        questions ? QStringLiteral("Salva le domande in CSV")
-                  : QStringLiteral("Salva gli allievi in CSV"),
-        QDir(saveFolder(m_path))
-            .filePath(file.completeBaseName() + (questions ? QStringLiteral("_domande.csv")
-                                                           : QStringLiteral("_allievi.csv"))),
-        QStringLiteral("File CSV (*.csv)"), QStringLiteral("csv"));
+    const QString path =
+        savePath(m_app.ui(),
+                 questions ? QStringLiteral("Salva le domande in CSV")
+                           : QStringLiteral("Salva gli allievi in CSV"),
+                 QDir(saveFolder())
+                     .filePath(baseName() + (questions ? QStringLiteral("_domande.csv")
+                                                       : QStringLiteral("_allievi.csv"))),
+                 QStringLiteral("File CSV (*.csv)"), QStringLiteral("csv"));
     if (path.isEmpty())
         return;
     if (!textfile::writeBytes(path, shownTable(!questions).csv().toUtf8()))
@@ -593,18 +735,74 @@ void Riepilogo::command5Click() {
 
 void Riepilogo::command6Click() { close(); }
 
+void Riepilogo::command7Click() {
+    // Opened on the class and test of the file shown, if any.
+    ResultsDatabase::Filter filter;
+    if (!m_database && m_report->status != ClassReport::Status::Unreadable) {
+        filter.className = m_report->header.className;
+        filter.testName = m_report->header.testName;
+    } else if (m_database) {
+        if (const auto chosen = chosenFilter())
+            filter = *chosen;
+    }
+    loadDatabase(filter);
+    m_className->setFocus();
+}
+
+void Riepilogo::command8Click() {
+    if (const auto filter = chosenFilter())
+        loadDatabase(*filter);
+}
+
+std::optional<ResultsDatabase::Filter> Riepilogo::chosenFilter() {
+    ResultsDatabase::Filter f;
+    f.className = m_className->currentText().trimmed();
+    f.testName = m_testName->currentText().trimmed();
+    for (auto [edit, day] : {std::pair{m_from, &f.from}, std::pair{m_to, &f.to}}) {
+        const QString text = edit->text().trimmed();
+        if (text.isEmpty())
+            continue;
+        for (const char* format : {"d/M/yyyy", "d/M/yy", "d.M.yyyy", "d-M-yyyy", "yyyy-M-d"}) {
+            *day = QDate::fromString(text, QString::fromLatin1(format));
+            if (day->isValid()) {
+                // Two digits are a year of this century, not of the last.
+                if (QByteArrayView(format).endsWith("/yy"))
+                    *day = day->addYears(100);
+                break;
+            }
+        }
+        if (!day->isValid()) {
+            m_app.ui().message(
+                QStringLiteral("\"%1\" non è un giorno: scriverlo come gg/mm/aaaa.").arg(text),
+                QString(), Ui::Icon::Warning);
+            edit->setFocus();
+            edit->selectAll();
+            return std::nullopt;
+        }
+    }
+    if (f.from.isValid() && f.to.isValid() && f.from > f.to) {
+        m_app.ui().message(QStringLiteral("Il primo giorno viene dopo l'ultimo."), QString(),
+                           Ui::Icon::Warning);
+        m_from->setFocus();
+        return std::nullopt;
+    }
+    return f;
+}
+
 GridTable Riepilogo::printGrid() const {
     const bool questions = tableInView() == m_questions;
     QString title = ClassReportTable::title(*m_report);
     if (title.isEmpty())
         title = QFileInfo(m_path).fileName();
+    if (m_database && !m_databaseWhere.isEmpty())
+        title += QStringLiteral(" (") + m_databaseWhere + u')';
     title += questions ? QStringLiteral(" - Domande") : QStringLiteral(" - Allievi");
     return shownTable(!questions)
         .printGrid({title, figures(*m_report)}, QLocale::system(), ResultsPrint::gridFont());
 }
 
 QString Riepilogo::printName() const {
-    return QFileInfo(m_path).completeBaseName() +
+    return baseName() +
            (tableInView() == m_questions ? QStringLiteral("_domande") : QStringLiteral("_allievi"));
 }
 
@@ -612,7 +810,7 @@ TablePreview* Riepilogo::preview() {
     if (!m_preview)
         m_preview = new TablePreview(m_app.ui(), this);
     m_preview->setTable(printGrid(), printName(),
-                        QDir(saveFolder(m_path)).filePath(printName() + QStringLiteral(".pdf")));
+                        QDir(saveFolder()).filePath(printName() + QStringLiteral(".pdf")));
     return m_preview;
 }
 

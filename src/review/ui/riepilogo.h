@@ -1,9 +1,13 @@
 #pragma once
 
+#include "resultsdb/resultsdatabase.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class App;
 class ClassReport;
@@ -13,6 +17,7 @@ class GridTable;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QTabWidget;
 class QTableWidget;
@@ -40,6 +45,10 @@ public:
 
     // Reads path anew, dropping a reading under way.
     void load(const QString& path);
+    // Reads the results database of the program folder instead (the
+    // school's server when one is set), dropping a reading under way.
+    void loadDatabase(const ResultsDatabase::Filter& filter);
+    bool showsDatabase() const { return m_database; }
     bool reading() const { return m_thread != nullptr; }
     const ClassReport& report() const { return *m_report; }
     QString path() const { return m_path; }
@@ -51,6 +60,8 @@ public slots:
     void command4Click();      // "Salva &XLS...": both tables as a workbook
     void command5Click();      // "Salva CS&V...": the table in view
     void command6Click();      // "&Chiudi"
+    void command7Click();      // "Data&base": every PC's results, from the results database
+    void command8Click();      // "&Mostra": the database again, by the class, test and days chosen
     void openStudent(int row); // the record of a row of the students' table
 
 protected:
@@ -59,7 +70,13 @@ protected:
 private:
     struct Reading;
 
+    void startReading(const std::function<void(Reading&)>& work, const QString& what);
     void readingDone();
+    // The class, test and days chosen; nothing, after saying why, when a day does not read.
+    std::optional<ResultsDatabase::Filter> chosenFilter();
+    // What saved files and printouts are named after, and where they go.
+    QString baseName() const;
+    QString saveFolder() const;
     void showProgress();
     void fill();
     void fillTable(QTableWidget* grid, bool students);
@@ -94,5 +111,12 @@ private:
     QTableWidget* m_questions = nullptr;
     QWidget* m_chart = nullptr;          // the chart of the grades
     QList<CommandButton*> m_fileButtons; // disabled while reading
+    bool m_database = false;             // the database is shown, not a file
+    QString m_databaseWhere;             // the file or the server read
+    QWidget* m_databaseRow = nullptr;    // what the database is read by
+    QComboBox* m_className = nullptr;
+    QComboBox* m_testName = nullptr;
+    QLineEdit* m_from = nullptr;
+    QLineEdit* m_to = nullptr;
     QPointer<TablePreview> m_preview;
 };
