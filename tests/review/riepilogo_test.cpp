@@ -3,6 +3,7 @@
 #include "app/ui/formregistry.h"
 #include "classreportfixture.h"
 #include "pdfcheck.h"
+#include "resultsdb/resultsdatabase.h"
 #include "review/classreport.h"
 #include "review/classreporttable.h"
 #include "review/ui/riepilogo.h"
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QUuid>
 
 using rst::Q;
 using rst::R;
@@ -365,4 +367,107 @@ TEST(Riepilogo, PreviewsAndPrintsTheTableInViewUnderTheClassFigures) {
     EXPECT_TRUE(pdf[0].contains("Classe 3B - 141203 - STORIA - Domande"));
     EXPECT_TRUE(pdf[0].contains("Capitale?"));
     EXPECT_TRUE(pdf[0].contains("Anno?"));
+}
+
+TEST(Riepilogo, TheDatabaseShowsEveryPcByClassTestAndDays) {
+    TestHome t;
+    prepare(t);
+    {
+        ResultsDatabase db;
+        QString why;
+        ASSERT_TRUE(db.openLocalOf(t.home(), &why)) << why.toStdString();
+        const struct {
+            const char* student;
+            const char* test;
+            const char* date;
+            const char* host;
+        } tests[] = {{"Rossi", "STORIA", "011226", "pc-01"},
+                     {"Verdi", "STORIA", "151226", "pc-02"},
+                     {"Neri", "GEO", "101226", "pc-02"}};
+        int minute = 0;
+        for (const auto& x : tests) {
+            ResultsAttempt a;
+            a.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            a.host = x.host;
+            a.className = "3B";
+            a.testName = x.test;
+            a.exerciseDate = x.date;
+            a.recordedAt = QStringLiteral("2026-12-16T09:%1:00Z").arg(++minute, 2, 10, QChar('0'));
+            a.student = x.student;
+            a.questionCount = 1;
+            a.correctCount = 1;
+            a.score = 1;
+            a.grade = 10;
+            a.maxScore = 1;
+            a.answers << ResultsAttempt::Answer{1, "Capitale?", "Roma", 1, 1, "1"};
+            ASSERT_TRUE(db.insert(a, &why)) << why.toStdString();
+        }
+    }
+    App& app = t.app();
+    auto* w = Riepilogo::open(app, t.path("TEST/STORIA.RST"));
+    waitRead(w);
+    auto* row = child<QWidget>(w, "FrameDatabase");
+    EXPECT_FALSE(row->isVisible());
+
+    // Opened on the class and test of the file shown.
+    child<QPushButton>(w, "Command7")->click();
+    waitRead(w);
+    EXPECT_TRUE(w->showsDatabase());
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(child<QComboBox>(w, "ComboClasse")->currentText(), "3B");
+    EXPECT_EQ(child<QComboBox>(w, "ComboTest")->currentText(), "STORIA");
+    EXPECT_EQ(child<QComboBox>(w, "ComboTest")->count(), 2); // GEO, STORIA
+    EXPECT_EQ(child<QLabel>(w, "Label1")->text(),
+              "Classe 3B - STORIA   (" + ResultsDatabase::localPath(t.home()) + ")");
+    auto* students = child<QTableWidget>(w, "GridAllievi");
+    EXPECT_EQ(column(students, 1), QStringList({"Rossi", "Verdi"}));
+    EXPECT_EQ(students->horizontalHeaderItem(3)->text(), "PC");
+    EXPECT_EQ(column(students, 3), QStringList({"pc-01", "pc-02"}));
+
+    // From a day on, by the keyboard: the day typed, Enter.
+    auto* from = child<QLineEdit>(w, "TextDal");
+    from->setFocus();
+    QTest::keyClicks(from, "2/12/26");
+    QTest::keyClick(from, Qt::Key_Return);
+    QTest::qWait(200); // animateClick
+    waitRead(w);
+    EXPECT_EQ(column(students, 1), QStringList({"Verdi"}));
+    EXPECT_TRUE(
+        child<QLabel>(w, "Label1")->text().startsWith("Classe 3B - STORIA - dal 02/12/2026"));
+
+    // A day that is none is said, and nothing is read.
+    from->setText("31/02/2026");
+    child<QPushButton>(w, "Command8")->click();
+    ASSERT_EQ(t.ui().messages().size(), 1);
+    EXPECT_TRUE(t.ui().messages()[0].contains("non è un giorno"))
+        << t.ui().messages()[0].toStdString();
+    EXPECT_FALSE(w->reading());
+
+    // Every test: the class and test columns come in.
+    from->clear();
+    child<QComboBox>(w, "ComboTest")->setEditText("");
+    child<QPushButton>(w, "Command8")->click();
+    waitRead(w);
+    EXPECT_EQ(column(students, 1), QStringList({"Rossi", "Verdi", "Neri"}));
+    EXPECT_EQ(students->horizontalHeaderItem(2)->text(), "Test");
+
+    // A row names its PC; the file of answers is on that PC.
+    emit students->cellDoubleClicked(1, 1);
+    ASSERT_EQ(t.ui().messages().size(), 2);
+    EXPECT_TRUE(t.ui().messages()[1].contains("PC pc-02")) << t.ui().messages()[1].toStdString();
+    EXPECT_FALSE(app.forms().find<Risultati>());
+
+    // Saved beside the students' workbooks, named after the choice.
+    t.ui().files.push_back(t.path("tutti.csv"));
+    child<QPushButton>(w, "Command5")->click();
+    ASSERT_EQ(t.ui().calls.last().kind, "savefile");
+    EXPECT_EQ(t.ui().calls.last().text, t.path("TEST/RIS/database_3B_allievi.csv"));
+    EXPECT_TRUE(t.read("tutti.csv").startsWith("N.,Allievo,Test,Data,PC,"));
+
+    // Another file: the file again, without the database's choice.
+    w->load(t.path("TEST/STORIA.RST"));
+    waitRead(w);
+    EXPECT_FALSE(w->showsDatabase());
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_EQ(students->horizontalHeaderItem(2)->text(), "Domande");
 }
