@@ -268,15 +268,25 @@ bool ResultsDatabase::insert(const ResultsAttempt& a, QString* why, bool* added)
         return abandon(q.lastError());
     const bool isNew = q.numRowsAffected() == 1;
     if (isNew) {
-        QSqlQuery answer(db);
-        answer.prepare(QStringLiteral(
-            "INSERT INTO answer (attempt_uuid, position, question_text, answer_text, weight, "
-            "given_answer, correct_answer) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
-        for (const ResultsAttempt::Answer& x : a.answers) {
-            for (const QVariant& v :
-                 {text(a.uuid), QVariant(x.position), text(x.questionText), text(x.answerText),
-                  QVariant(x.weight), QVariant(x.given), text(x.correct)})
-                answer.addBindValue(v);
+        // Many answers to a statement: one trip to the server for a whole
+        // test, far below either engine's limit of bound values.
+        constexpr qsizetype kRowsPerStatement = 100;
+        for (qsizetype first = 0; first < a.answers.size(); first += kRowsPerStatement) {
+            const qsizetype count = std::min(kRowsPerStatement, a.answers.size() - first);
+            QStringList rows(count, QStringLiteral("(?, ?, ?, ?, ?, ?, ?)"));
+            QSqlQuery answer(db);
+            answer.prepare(QStringLiteral("INSERT INTO answer (attempt_uuid, position, "
+                                          "question_text, answer_text, weight, given_answer, "
+                                          "correct_answer) VALUES ") +
+                           rows.join(QStringLiteral(", ")) +
+                           QStringLiteral(" ON CONFLICT DO NOTHING"));
+            for (qsizetype i = first; i < first + count; ++i) {
+                const ResultsAttempt::Answer& x = a.answers[i];
+                for (const QVariant& v :
+                     {text(a.uuid), QVariant(x.position), text(x.questionText), text(x.answerText),
+                      QVariant(x.weight), QVariant(x.given), text(x.correct)})
+                    answer.addBindValue(v);
+            }
             if (!answer.exec())
                 return abandon(answer.lastError());
         }
