@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <algorithm>
 #include <vector>
@@ -127,8 +128,18 @@ bool ResultsDatabase::openLocal(const QString& path, QString* why) {
         return fail(what, errorText(db.lastError()), why);
     QSqlQuery q(db);
     // WAL: readers never block the writer. FULL: a committed attempt is on
-    // the disk, as a results record is.
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
+    // the disk, as a results record is. Switching a new file to WAL takes
+    // it whole, and SQLite does not wait for that by itself: another
+    // program opening it at the same moment is waited for here.
+    bool wal = false;
+    for (int tries = 0; !wal && tries < 200; ++tries) {
+        wal = q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next();
+        if (!wal && q.lastError().nativeErrorCode() != QLatin1String("5")) // SQLITE_BUSY
+            break;
+        if (!wal)
+            QThread::msleep(50);
+    }
+    if (!wal)
         return fail(what, errorText(q.lastError()), why);
     if (q.value(0).toString().compare(u"wal", Qt::CaseInsensitive) != 0)
         return fail(what, QStringLiteral("il file non accetta il modo WAL"), why);
@@ -188,27 +199,39 @@ bool ResultsDatabase::createSchema(QString* why) {
             return std::nullopt;
         return q.value(0).toInt();
     };
-    // Two PCs may create the tables of a new server at the same moment: the
-    // one that loses finds them made by the other.
+    // Two PCs may create the tables of a new server at the same moment, or
+    // two programs those of one file: the one that loses finds them made by
+    // the other, and tries once more. The version is read inside the
+    // transaction that upgrades, which on SQLite takes the write lock at
+    // once: a reader that wanted to write later would not wait for it.
     QString problem;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
+        QSqlQuery begin(db);
+        const bool begun =
+            m_local ? begin.exec(QStringLiteral("BEGIN IMMEDIATE")) : db.transaction();
+        if (!begun) {
+            problem = errorText(m_local ? begin.lastError() : db.lastError());
+            continue;
+        }
         const std::optional<int> version = readVersion();
-        if (!version)
-            return fail(what, errorText(db.lastError()), why);
-        if (*version > kSchemaVersion)
-            return fail(QStringLiteral("Il database dei risultati %1 è di una versione più "
-                                       "recente (%2) di quella che questo programma conosce "
-                                       "(%3): non vi si scrive. Aggiornare il programma")
-                            .arg(m_where)
-                            .arg(*version)
-                            .arg(kSchemaVersion),
-                        QString(), why);
-        if (*version == kSchemaVersion) {
+        if (!version) {
+            problem = errorText(db.lastError());
+            db.rollback();
+            continue;
+        }
+        if (*version >= kSchemaVersion) {
+            db.rollback();
+            if (*version > kSchemaVersion)
+                return fail(QStringLiteral("Il database dei risultati %1 è di una versione più "
+                                           "recente (%2) di quella che questo programma conosce "
+                                           "(%3): non vi si scrive. Aggiornare il programma")
+                                .arg(m_where)
+                                .arg(*version)
+                                .arg(kSchemaVersion),
+                            QString(), why);
             m_version = *version;
             return true;
         }
-        if (!db.transaction())
-            return fail(what, errorText(db.lastError()), why);
         bool ok = true;
         for (int step = *version; ok && step < kSchemaVersion; ++step) {
             for (const char* statement : kSteps[size_t(step)]) {
