@@ -214,29 +214,21 @@ void BM_SendFromThirtyPcs(benchmark::State& bench) {
     bench.counters["ratio"] = sent / copied;
 }
 
-// Peak resident size of the process, in MB, after resetting it to now.
+// Resets the peak resident size of the process to what it is now.
 void resetPeak() {
     if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", f);
         std::fclose(f);
     }
 }
-double peakMb() {
+// A size from /proc/self/status, in MB: VmHWM the peak, VmRSS now.
+double statusMb(const QByteArray& key) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-double residentMb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
 }
 
@@ -269,13 +261,13 @@ void overview(benchmark::State& bench, ResultsDatabase& db) {
     for (auto _ : bench) {
         // What earlier work freed goes back, so growth shows as growth.
         malloc_trim(0);
-        const double before = residentMb();
+        const double before = statusMb("VmRSS");
         resetPeak();
         report += seconds([&] {
             const ClassReport r = ClassReport::fromDatabase(db, filter);
             students = r.students.size();
         });
-        peak = std::max(peak, peakMb() - before);
+        peak = std::max(peak, statusMb("VmHWM") - before);
         bare += seconds([&] { benchmark::DoNotOptimize(bareSelect(db.connectionName())); });
     }
     if (students != kOverviewAttempts)

@@ -72,6 +72,27 @@ QVariant numberOrNull(const std::optional<double>& v) {
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
 }
 
+// An attempt without its answers, from a row whose first twelve columns
+// are those of the table attempt, in order.
+ResultsAttempt attemptOfRow(const QSqlQuery& q) {
+    ResultsAttempt a;
+    a.uuid = q.value(0).toString();
+    a.host = q.value(1).toString();
+    a.className = q.value(2).toString();
+    a.testName = q.value(3).toString();
+    a.exerciseDate = q.value(4).toString();
+    a.recordedAt = q.value(5).toString();
+    a.student = q.value(6).toString();
+    a.questionCount = q.value(7).toInt();
+    a.correctCount = q.value(8).toInt();
+    if (!q.value(9).isNull())
+        a.score = q.value(9).toDouble();
+    if (!q.value(10).isNull())
+        a.grade = q.value(10).toDouble();
+    a.maxScore = q.value(11).toInt();
+    return a;
+}
+
 QString errorText(const QSqlError& e) {
     const QString text = e.text().trimmed();
     return text.isEmpty() ? QStringLiteral("errore sconosciuto") : text;
@@ -390,21 +411,7 @@ std::optional<ResultsAttempt> ResultsDatabase::attempt(const QString& uuid, QStr
     }
     if (!q.next())
         return std::nullopt;
-    ResultsAttempt a;
-    a.uuid = q.value(0).toString();
-    a.host = q.value(1).toString();
-    a.className = q.value(2).toString();
-    a.testName = q.value(3).toString();
-    a.exerciseDate = q.value(4).toString();
-    a.recordedAt = q.value(5).toString();
-    a.student = q.value(6).toString();
-    a.questionCount = q.value(7).toInt();
-    a.correctCount = q.value(8).toInt();
-    if (!q.value(9).isNull())
-        a.score = q.value(9).toDouble();
-    if (!q.value(10).isNull())
-        a.grade = q.value(10).toDouble();
-    a.maxScore = q.value(11).toInt();
+    ResultsAttempt a = attemptOfRow(q);
     QSqlQuery answers(db);
     answers.setForwardOnly(true);
     answers.prepare(QStringLiteral(
@@ -611,22 +618,8 @@ bool ResultsDatabase::forEach(const Filter& filter,
             hand();
             if (!go)
                 break;
-            a = ResultsAttempt();
+            a = attemptOfRow(q);
             any = true;
-            a.uuid = uuid;
-            a.host = q.value(1).toString();
-            a.className = q.value(2).toString();
-            a.testName = q.value(3).toString();
-            a.exerciseDate = q.value(4).toString();
-            a.recordedAt = q.value(5).toString();
-            a.student = q.value(6).toString();
-            a.questionCount = q.value(7).toInt();
-            a.correctCount = q.value(8).toInt();
-            if (!q.value(9).isNull())
-                a.score = q.value(9).toDouble();
-            if (!q.value(10).isNull())
-                a.grade = q.value(10).toDouble();
-            a.maxScore = q.value(11).toInt();
         }
         if (!q.value(12).isNull())
             a.answers << ResultsAttempt::Answer{q.value(12).toInt(),    q.value(13).toString(),

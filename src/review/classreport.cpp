@@ -326,13 +326,23 @@ ClassReport ClassReport::fromDatabase(const QString& home, const ResultsDatabase
     return fromDatabase(db, filter, progress, cancel);
 }
 
-ClassReport ClassReport::unreadable(const ResultsDatabase::Filter& filter, const QString& problem) {
+namespace {
+
+// An empty overview of the database, under the choice made.
+ClassReport databaseReport(const ResultsDatabase::Filter& filter) {
     ClassReport report;
     report.ofDatabase = true;
     report.header.className = filter.className;
     report.header.testName = filter.testName;
     report.from = filter.from;
     report.to = filter.to;
+    return report;
+}
+
+} // namespace
+
+ClassReport ClassReport::unreadable(const ResultsDatabase::Filter& filter, const QString& problem) {
+    ClassReport report = databaseReport(filter);
     report.status = Status::Unreadable;
     report.problem = problem;
     return report;
@@ -340,12 +350,7 @@ ClassReport ClassReport::unreadable(const ResultsDatabase::Filter& filter, const
 
 ClassReport ClassReport::fromDatabase(ResultsDatabase& db, const ResultsDatabase::Filter& filter,
                                       const Progress& progress, const std::atomic_bool* cancel) {
-    ClassReport report;
-    report.ofDatabase = true;
-    report.header.className = filter.className;
-    report.header.testName = filter.testName;
-    report.from = filter.from;
-    report.to = filter.to;
+    ClassReport report = databaseReport(filter);
     QString why;
     const int total = progress ? db.countOf(filter, &why) : 0;
     Builder builder(report);
