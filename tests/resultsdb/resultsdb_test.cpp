@@ -119,6 +119,15 @@ const QList<ResultsAttempt>& week() {
     return all;
 }
 
+// The week's tests in the local database of the program folder home.
+void recordWeek(const QString& home) {
+    ResultsDatabase db;
+    QString why;
+    ASSERT_TRUE(db.openLocalOf(home, &why)) << why.toStdString();
+    for (const ResultsAttempt& a : week())
+        ASSERT_TRUE(db.insert(a, &why)) << why.toStdString();
+}
+
 QStringList names(const ClassReport& report) {
     QStringList n;
     for (const ClassReport::Student& s : report.students)
@@ -541,13 +550,7 @@ TEST_F(ResultsServer, ATestRecordedInTheClassroomReachesTheServerWithItsValues) 
 TEST(ResultsOverview, TakesTheClassTestAndDaysChosenInTheOrderRecorded) {
     QTemporaryDir dir;
     const QString home = dir.path() + u'/';
-    {
-        ResultsDatabase db;
-        QString why;
-        ASSERT_TRUE(db.openLocalOf(home, &why)) << why.toStdString();
-        for (const ResultsAttempt& a : week())
-            ASSERT_TRUE(db.insert(a, &why)) << why.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(recordWeek(home));
     const struct {
         const char* className;
         const char* test;
@@ -607,13 +610,7 @@ TEST(ResultsOverview, TheCommandLineReadsTheDatabase) {
 
     QTemporaryDir dir;
     const QString home = dir.path() + u'/';
-    {
-        ResultsDatabase db;
-        QString why;
-        ASSERT_TRUE(db.openLocalOf(home, &why)) << why.toStdString();
-        for (const ResultsAttempt& a : week())
-            ASSERT_TRUE(db.insert(a, &why)) << why.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(recordWeek(home));
     auto run = [&](const ResultsDatabase::Filter& f, ClassReportCommand::Format format,
                    QString* out) {
         QString err;
