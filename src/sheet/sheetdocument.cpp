@@ -2,6 +2,7 @@
 
 #include "formula/formulaparser.h"
 #include "formula/formularefs.h"
+#include "sheet/workbookdiff.h"
 #include "workbook/numberformat.h"
 #include "workbook/workbook.h"
 #include "workbook/xls/xlsformula.h"
@@ -25,10 +26,96 @@ std::function<int(const QString&)> sheetIndexOf(const Workbook& book) {
 
 } // namespace
 
+// One step of the edit history: what the edit changed in the workbook.
+class WorkbookChangeCommand : public QUndoCommand {
+public:
+    WorkbookChangeCommand(SheetDocument& doc, WorkbookDiff diff, const QString& what)
+        : QUndoCommand(what), m_doc(doc), m_diff(std::move(diff)) {}
+    void undo() override { m_doc.applyStep(m_diff, false); }
+    void redo() override {
+        // Pushed after the edit was made: the first redo has nothing to do.
+        if (std::exchange(m_pushed, false))
+            return;
+        m_doc.applyStep(m_diff, true);
+    }
+
+private:
+    SheetDocument& m_doc;
+    WorkbookDiff m_diff;
+    bool m_pushed = true;
+};
+
 SheetDocument::SheetDocument(Workbook& book, QObject* parent)
     : QObject(parent), m_book(book), m_cells(book) {
     reset();
-    m_modified = false;
+    startHistory();
+    connect(&m_history, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { emit modifiedChanged(m_dirty || !clean); });
+}
+
+SheetDocument::~SheetDocument() = default;
+
+void SheetDocument::startHistory() {
+    m_history.clear();
+    m_base = std::make_unique<Workbook>(m_book);
+    const bool was = isModified();
+    m_dirty = false;
+    m_history.setClean();
+    if (was)
+        emit modifiedChanged(false);
+}
+
+void SheetDocument::markSaved() {
+    // What was saved is what the next step starts from (values the
+    // formulas gave since the last step included).
+    *m_base = m_book;
+    const bool was = isModified();
+    m_dirty = false;
+    m_history.setClean();
+    if (was)
+        emit modifiedChanged(false);
+}
+
+void SheetDocument::markModified() {
+    recordStep(QStringLiteral("Modifica"));
+    if (!isModified()) {
+        m_dirty = true;
+        emit modifiedChanged(true);
+    }
+}
+
+void SheetDocument::recordStep(const QString& what) {
+    if (m_stepDepth > 0)
+        return;
+    WorkbookDiff diff = WorkbookDiff::between(*m_base, m_book);
+    if (diff.empty())
+        return;
+    if (diff.wholeBook())
+        *m_base = m_book;
+    else
+        diff.apply(*m_base, true);
+    m_history.push(new WorkbookChangeCommand(*this, std::move(diff), what));
+}
+
+SheetDocument::Step::Step(SheetDocument& doc, QString what) : m_doc(doc), m_what(std::move(what)) {
+    ++m_doc.m_stepDepth;
+}
+
+SheetDocument::Step::~Step() {
+    if (--m_doc.m_stepDepth == 0)
+        m_doc.recordStep(m_what);
+}
+
+void SheetDocument::applyStep(const WorkbookDiff& diff, bool forward) {
+    diff.apply(m_book, forward);
+    diff.apply(*m_base, forward);
+    // The sheet that changed comes into view.
+    if (const int sheet = diff.firstSheet(); sheet >= 0 && !diff.wholeBook())
+        m_book.activeSheet = sheet;
+    m_book.activeSheet = std::clamp(m_book.activeSheet, 0, m_book.sheetCount() - 1);
+    reset();
+    for (int s = 0; s < m_book.sheetCount(); ++s)
+        emit cellsChanged(s);
 }
 
 void SheetDocument::rewriteFormulas(
@@ -67,11 +154,8 @@ void SheetDocument::recalculate() {
         emit cellsChanged(s);
 }
 
-void SheetDocument::markModified() { m_modified = true; }
-
 void SheetDocument::changed(int sheet, const std::vector<CellKey>& cells) {
     const auto done = m_engine.recalculate(m_cells, cells);
-    m_modified = true;
     for (const auto& cycle : m_engine.lastCycles()) {
         if (std::none_of(cycle.begin(), cycle.end(), [&](const CellKey& k) {
                 return std::find(cells.begin(), cells.end(), k) != cells.end();
@@ -140,6 +224,7 @@ CellValue SheetDocument::parseValue(const QString& text, const QLocale& locale) 
 }
 
 bool SheetDocument::setInput(int sheet, int row, int column, const QString& text, QString* error) {
+    const Step step(*this, QStringLiteral("Digitazione"));
     if (sheet < 0 || sheet >= m_book.sheetCount() || !Worksheet::validCell(row, column))
         return false;
     Worksheet& ws = m_book.sheet(sheet);
@@ -297,6 +382,7 @@ QString SheetDocument::displayText(int sheet, int row, int column) const {
 }
 
 void SheetDocument::clear(int sheet, const CellRange& range, ClearKind kind) {
+    const Step step(*this, QStringLiteral("Cancella"));
     if (sheet < 0 || sheet >= m_book.sheetCount())
         return;
     Worksheet& ws = m_book.sheet(sheet);
@@ -327,6 +413,7 @@ void SheetDocument::clear(int sheet, const CellRange& range, ClearKind kind) {
 }
 
 void SheetDocument::fillDown(int sheet, const CellRange& range) {
+    const Step step(*this, QStringLiteral("Riempi in basso"));
     if (sheet < 0 || sheet >= m_book.sheetCount())
         return;
     Worksheet& ws = m_book.sheet(sheet);
@@ -362,6 +449,7 @@ void SheetDocument::fillDown(int sheet, const CellRange& range) {
 }
 
 void SheetDocument::fillRight(int sheet, const CellRange& range) {
+    const Step step(*this, QStringLiteral("Riempi a destra"));
     if (sheet < 0 || sheet >= m_book.sheetCount())
         return;
     Worksheet& ws = m_book.sheet(sheet);
@@ -486,7 +574,6 @@ bool SheetDocument::moveLines(int sheet, bool rows, int first, int count, int ba
         if (o.source)
             o.source = CellRange::parse(
                 formularefs::adjust(o.source->toText(), sheet, edit, sheetIndexOf(m_book)));
-    m_modified = true;
     reset();
     return true;
 }
@@ -513,6 +600,7 @@ void moveObjects(Worksheet& ws, bool rows, int first, int count) {
 } // namespace
 
 bool SheetDocument::insertRows(int sheet, int first, int count, QString* error) {
+    const Step step(*this, QStringLiteral("Inserisci righe"));
     if (!moveLines(sheet, true, first, count, 0, kColumns - 1, error))
         return false;
     moveObjects(m_book.sheet(sheet), true, first, count);
@@ -520,6 +608,7 @@ bool SheetDocument::insertRows(int sheet, int first, int count, QString* error) 
 }
 
 bool SheetDocument::deleteRows(int sheet, int first, int count) {
+    const Step step(*this, QStringLiteral("Elimina righe"));
     if (!moveLines(sheet, true, first, -count, 0, kColumns - 1, nullptr))
         return false;
     moveObjects(m_book.sheet(sheet), true, first, -count);
@@ -527,6 +616,7 @@ bool SheetDocument::deleteRows(int sheet, int first, int count) {
 }
 
 bool SheetDocument::insertColumns(int sheet, int first, int count, QString* error) {
+    const Step step(*this, QStringLiteral("Inserisci colonne"));
     if (!moveLines(sheet, false, first, count, 0, kRows - 1, error))
         return false;
     moveObjects(m_book.sheet(sheet), false, first, count);
@@ -534,6 +624,7 @@ bool SheetDocument::insertColumns(int sheet, int first, int count, QString* erro
 }
 
 bool SheetDocument::deleteColumns(int sheet, int first, int count) {
+    const Step step(*this, QStringLiteral("Elimina colonne"));
     if (!moveLines(sheet, false, first, -count, 0, kRows - 1, nullptr))
         return false;
     moveObjects(m_book.sheet(sheet), false, first, -count);
@@ -541,6 +632,7 @@ bool SheetDocument::deleteColumns(int sheet, int first, int count) {
 }
 
 bool SheetDocument::insertCells(int sheet, const CellRange& r, bool shiftDown, QString* error) {
+    const Step step(*this, QStringLiteral("Inserisci celle"));
     if (shiftDown)
         return moveLines(sheet, true, r.firstRow, r.lastRow - r.firstRow + 1, r.firstColumn,
                          r.lastColumn, error);
@@ -549,6 +641,7 @@ bool SheetDocument::insertCells(int sheet, const CellRange& r, bool shiftDown, Q
 }
 
 bool SheetDocument::deleteCells(int sheet, const CellRange& r, bool shiftUp) {
+    const Step step(*this, QStringLiteral("Elimina celle"));
     if (shiftUp)
         return moveLines(sheet, true, r.firstRow, -(r.lastRow - r.firstRow + 1), r.firstColumn,
                          r.lastColumn, nullptr);
@@ -597,6 +690,7 @@ int compareForSort(const CellValue& a, const CellValue& b) {
 
 void SheetDocument::sort(int sheet, const CellRange& range, bool byRows,
                          const std::array<SortKey, 3>& keys) {
+    const Step step(*this, QStringLiteral("Ordina"));
     if (sheet < 0 || sheet >= m_book.sheetCount())
         return;
     Worksheet& ws = m_book.sheet(sheet);
@@ -669,6 +763,7 @@ void SheetDocument::sort(int sheet, const CellRange& range, bool byRows,
 }
 
 int SheetDocument::insertSheet(int index) {
+    const Step step(*this, QStringLiteral("Inserisci foglio"));
     index = std::clamp(index, 0, m_book.sheetCount());
     QString name;
     for (int n = m_book.sheetCount() + 1; name.isEmpty() || m_book.sheetIndex(name) >= 0; ++n)
@@ -679,12 +774,12 @@ int SheetDocument::insertSheet(int index) {
             ++n.sheet;
     if (m_book.activeSheet >= index)
         ++m_book.activeSheet;
-    m_modified = true;
     reset();
     return index;
 }
 
 bool SheetDocument::deleteSheet(int index, QString* error) {
+    const Step step(*this, QStringLiteral("Elimina foglio"));
     if (index < 0 || index >= m_book.sheetCount())
         return false;
     if (m_book.sheetCount() <= 1) {
@@ -701,12 +796,12 @@ bool SheetDocument::deleteSheet(int index, QString* error) {
             --n.sheet;
     m_book.activeSheet = std::clamp(m_book.activeSheet - (m_book.activeSheet > index ? 1 : 0), 0,
                                     m_book.sheetCount() - 1);
-    m_modified = true;
     reset(); // formulas naming the sheet now give #REF!
     return true;
 }
 
 bool SheetDocument::renameSheet(int index, const QString& name, QString* error) {
+    const Step step(*this, QStringLiteral("Rinomina foglio"));
     const QString n = name.trimmed();
     static const QRegularExpression bad(QStringLiteral("[\\[\\]:*?/\\\\']"));
     if (index < 0 || index >= m_book.sheetCount())
@@ -728,7 +823,6 @@ bool SheetDocument::renameSheet(int index, const QString& name, QString* error) 
     rewriteFormulas(
         [&](const QString& formula, int) { return formularefs::renameSheet(formula, old, n); });
     m_book.sheet(index).setName(n);
-    m_modified = true;
     reset();
     return true;
 }
@@ -762,6 +856,7 @@ SheetDocument::Clip SheetDocument::copy(int sheet, const CellRange& range, bool 
 }
 
 bool SheetDocument::paste(int sheet, int row, int column, const Clip& clip, QString* error) {
+    const Step step(*this, QStringLiteral("Incolla"));
     if (sheet < 0 || sheet >= m_book.sheetCount())
         return false;
     if (row + clip.rows > kRows || column + clip.columns > kColumns) {
@@ -812,7 +907,6 @@ bool SheetDocument::paste(int sheet, int row, int column, const Clip& clip, QStr
                                                    column - clip.from.firstColumn);
             ws.setCell(at, ac, copy);
         }
-    m_modified = true;
     // Formulas anywhere may have changed: register them all again.
     reset();
     for (int s = 0; s < m_book.sheetCount(); ++s)
@@ -821,6 +915,7 @@ bool SheetDocument::paste(int sheet, int row, int column, const Clip& clip, QStr
 }
 
 bool SheetDocument::pasteText(int sheet, int row, int column, const QString& text, QString* error) {
+    const Step step(*this, QStringLiteral("Incolla"));
     if (sheet < 0 || sheet >= m_book.sheetCount())
         return false;
     QString t = text;
@@ -900,6 +995,7 @@ std::optional<std::pair<int, int>> SheetDocument::find(int sheet, int row, int c
 
 bool SheetDocument::replaceIn(int sheet, int row, int column, const QString& what,
                               const QString& with, const FindOptions& o) {
+    const Step step(*this, QStringLiteral("Sostituisci"));
     const QString input = inputText(sheet, row, column);
     if (what.isEmpty() || !matches(input, what, o))
         return false;
@@ -913,6 +1009,7 @@ bool SheetDocument::replaceIn(int sheet, int row, int column, const QString& wha
 
 int SheetDocument::replaceAll(int sheet, const QString& what, const QString& with,
                               const FindOptions& o) {
+    const Step step(*this, QStringLiteral("Sostituisci tutto"));
     if (what.isEmpty() || sheet < 0 || sheet >= m_book.sheetCount())
         return 0;
     std::vector<std::pair<int, int>> cells;

@@ -8,19 +8,30 @@
 #include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QUndoStack>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class Workbook;
+class WorkbookDiff;
 
 // DESIGN: what the spreadsheet editor does to a workbook, without a window:
 // typing into cells, formulas kept recalculated, clearing, filling, moving
 // lines and cells with the references that follow them, sorting, sheets,
 // the clipboard as tab-separated text, find and replace. Rows and columns
 // count from 0 here; the editor's sheet is kRows x kColumns. The workbook
-// belongs to the caller; after it is replaced wholesale, call reset().
+// belongs to the caller; after it is replaced wholesale, call reset() and
+// startHistory().
+//
+// Every change is one step of the edit history (history()): an edit of the
+// document's own, or one a window makes on the workbook inside a Step (or
+// followed by recordStep()). A step keeps what differs in the workbook from
+// before the edit, so undoing and redoing give back exactly the workbook
+// that was; the formulas are then recalculated. Unsaved changes follow the
+// history: undoing back to the saved state makes the workbook clean again.
 class SheetDocument : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +39,7 @@ public:
     static constexpr int kColumns = 256;
 
     explicit SheetDocument(Workbook& book, QObject* parent = nullptr);
+    ~SheetDocument() override;
 
     Workbook& book() { return m_book; }
     const Workbook& book() const { return m_book; }
@@ -142,9 +154,33 @@ public:
                    const FindOptions& options);
     int replaceAll(int sheet, const QString& what, const QString& with, const FindOptions& options);
 
-    // True once anything changed since the last markSaved().
-    bool isModified() const { return m_modified; }
-    void markSaved() { m_modified = false; }
+    // The edit history; its texts name the edits ("Incolla", "Ordina").
+    QUndoStack& history() { return m_history; }
+    // A new history for the workbook as it is now (after it was read).
+    void startHistory();
+    // Everything the workbook's content changed since the last step becomes
+    // one step named what; nothing when nothing changed. Inside a Step the
+    // outermost Step records instead.
+    void recordStep(const QString& what);
+    // Makes what is done in its lifetime one step: a user action made of
+    // several edits is undone at once.
+    class Step {
+    public:
+        Step(SheetDocument& doc, QString what);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        SheetDocument& m_doc;
+        QString m_what;
+    };
+
+    // True when the workbook differs from the last one saved (or read).
+    bool isModified() const { return m_dirty || !m_history.isClean(); }
+    void markSaved();
+    // Records what changed as a step; a change the history cannot see (or
+    // none) still leaves the workbook unsaved.
     void markModified();
 
 signals:
@@ -155,6 +191,8 @@ signals:
     // A change closed a circle of formulas that read one another: their
     // cells, "Foglio1!A1".
     void circularReference(const QStringList& cells);
+    // The unsaved-changes state changed.
+    void modifiedChanged(bool modified);
 
 private:
     void changed(int sheet, const std::vector<CellKey>& cells);
@@ -165,8 +203,16 @@ private:
                    QString* error);
     bool matches(const QString& text, const QString& what, const FindOptions& o) const;
 
+    friend class WorkbookChangeCommand;
+    // Undo (forward false) or redo of a step.
+    void applyStep(const WorkbookDiff& diff, bool forward);
+
     Workbook& m_book;
     WorkbookCells m_cells;
     FormulaEngine m_engine;
-    bool m_modified = false;
+    QUndoStack m_history;
+    // The workbook as the last step left it: the next step is what differs.
+    std::unique_ptr<Workbook> m_base;
+    int m_stepDepth = 0;
+    bool m_dirty = false; // changed outside the history since the last save
 };

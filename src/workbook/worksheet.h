@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 // How a sheet goes onto paper. Margins are in inches, the file's unit.
@@ -77,6 +78,10 @@ public:
     // row * kMaxColumns + column.
     using CellMap = std::map<quint32, SheetCell>;
     const CellMap& cells() const { return m_cells; }
+    // The cells taken out and put back whole: the edit history compares and
+    // restores the rest of a sheet without copying its cells.
+    CellMap takeCells() { return std::exchange(m_cells, CellMap()); }
+    void putCells(CellMap cells) { m_cells = std::move(cells); }
     static quint32 key(int row, int column) { return quint32(row) * kMaxColumns + quint32(column); }
     static int rowOf(quint32 key) { return int(key / kMaxColumns); }
     static int columnOf(quint32 key) { return int(key % kMaxColumns); }

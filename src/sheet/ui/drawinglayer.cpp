@@ -229,7 +229,7 @@ bool DrawingLayer::key(QKeyEvent* e) {
             o->top += dy;
             o->bottom += dy;
         }
-    m_ss.objectsChanged();
+    m_ss.objectsChanged(QStringLiteral("Sposta oggetti"));
     return true;
 }
 
@@ -352,7 +352,9 @@ void DrawingLayer::release(QMouseEvent* e) {
                     placed.height() > 0 ? (p.y() - placed.top()) / placed.height() : 0);
         }
     }
-    m_ss.objectsChanged();
+    m_ss.objectsChanged(drag == Drag::Move     ? QStringLiteral("Sposta oggetti")
+                        : drag == Drag::Vertex ? QStringLiteral("Modifica punti")
+                                               : QStringLiteral("Ridimensiona oggetto"));
 }
 
 void DrawingLayer::finishPolygon() {

@@ -4,6 +4,7 @@
 #include "app/ui/layout.h"
 #include "app/ui/mnemonicmenu.h"
 #include "core/ui.h"
+#include "sheet/sheetdocument.h"
 #include "sheet/ui/dialogs/sheetdialogs.h"
 #include "sheet/ui/modexcel.h"
 #include "sheet/ui/sheetcontrol.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUndoStack>
 #include <exception>
 
 namespace {
@@ -59,9 +61,20 @@ QAction* FrmExcel::add(QMenu* menu, const char* name, const char* caption, void 
     a->setObjectName(QString::fromLatin1(name));
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
-    if (slot)
+    // What a command changes is one step of the history, named as the item
+    // ("&Ordina..." undoes as "Ordina"). The file commands replace or write
+    // the workbook: they are no edit.
+    const bool file = slot == &FrmExcel::fileNew || slot == &FrmExcel::fileOpen ||
+                      slot == &FrmExcel::fileSave || slot == &FrmExcel::fileSaveAs ||
+                      slot == &FrmExcel::filePrint || slot == &FrmExcel::filePrintPreview;
+    QString what = a->text();
+    what.remove(u'&').remove(QStringLiteral("...")).remove(QStringLiteral("…"));
+    if (slot && file)
         connect(a, &QAction::triggered, this,
                 [this, slot] { guarded([this, slot] { (this->*slot)(); }); });
+    else if (slot)
+        connect(a, &QAction::triggered, this,
+                [this, slot, what] { step(what.trimmed(), [this, slot] { (this->*slot)(); }); });
     menu->addAction(a);
     return a;
 }
@@ -76,6 +89,11 @@ void FrmExcel::guarded(const std::function<void()>& command) {
     } catch (...) {
         m_app.ui().beep();
     }
+}
+
+void FrmExcel::step(const QString& what, const std::function<void()>& command) {
+    const SheetDocument::Step edit(m_ss->document(), what);
+    guarded(command);
 }
 
 void FrmExcel::buildMenus() {
@@ -114,6 +132,20 @@ void FrmExcel::buildMenus() {
 
     QMenu* edit = top("mnuEdit", "&Edita");
     connect(edit, &QMenu::aboutToShow, this, [this] { guarded([this] { mnuEditClick(); }); });
+    // Undo and redo name the step they take back or do again.
+    QUndoStack& history = m_ss->document().history();
+    m_undo = history.createUndoAction(edit, QStringLiteral("&Annulla"));
+    m_undo->setObjectName(QStringLiteral("mnuEditUndo"));
+    m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_undo->setIcon(toolbaricons::icon(QStringLiteral("Undo")));
+    m_redo = history.createRedoAction(edit, QStringLiteral("&Ripeti"));
+    m_redo->setObjectName(QStringLiteral("mnuEditRedo"));
+    // Ctrl+Maiusc+Z stays the zoom box's key.
+    m_redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    m_redo->setIcon(toolbaricons::icon(QStringLiteral("Redo")));
+    edit->addAction(m_undo);
+    edit->addAction(m_redo);
+    edit->addSeparator();
     add(edit, "mnuEditCut", "&Taglia", &FrmExcel::editCut, QKeySequence(Qt::CTRL | Qt::Key_X));
     add(edit, "mnuEditCopy", "&Copia", &FrmExcel::editCopy, QKeySequence(Qt::CTRL | Qt::Key_C));
     add(edit, "mnuEditPast", "&Incolla", &FrmExcel::editPaste, QKeySequence(Qt::CTRL | Qt::Key_V));
@@ -327,6 +359,20 @@ const DrawSpec kDraw[] = {
     {"Chart", "Chart Drawing Mode", 5},
 };
 
+// How the history names what a toolbar button changed.
+QString buttonStepName(const QString& key) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"Paste", "Incolla"},          {"Sum", "Somma"},          {"SortA", "Ordina"},
+        {"SortD", "Ordina"},           {"Bold", "Grassetto"},     {"Italics", "Corsivo"},
+        {"Underline", "Sottolineato"}, {"Color", "Colore testo"}, {"Left", "Allineamento"},
+        {"Center", "Allineamento"},    {"Right", "Allineamento"}, {"CenterAcross", "Allineamento"},
+    };
+    for (const auto& [k, name] : names)
+        if (key == QLatin1String(k))
+            return QString::fromUtf8(name);
+    return QStringLiteral("Formato");
+}
+
 int drawMode(const QString& key) {
     for (const DrawSpec& d : kDraw)
         if (d.key && key == QLatin1String(d.key))
@@ -371,6 +417,10 @@ void FrmExcel::buildBars() {
             m_tlbStandard->addButton(QString::fromLatin1(b.key), QString::fromLatin1(b.tooltip),
                                      toolbaricons::icon(QString::fromLatin1(b.key)));
     }
+    // Undo and redo right after Paste; they are no numbered position, so the
+    // buttons after them keep theirs.
+    m_tlbStandard->insertAction(m_tlbStandard->button(QStringLiteral("Painter")), m_undo);
+    m_tlbStandard->insertAction(m_tlbStandard->button(QStringLiteral("Painter")), m_redo);
     auto* gap = new QWidget(m_tlbStandard);
     gap->setFixedWidth(layout::px(240));
     m_tlbStandard->addWidget(gap);
@@ -380,8 +430,9 @@ void FrmExcel::buildBars() {
     m_command1->setFixedSize(layout::px(975), layout::px(375));
     m_tlbStandard->addWidget(m_command1);
     connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_tlbStandard, &KeyedToolBar::buttonClick, this,
-            [this](const QString& key) { guarded([&] { tlbStandardButtonClick(key); }); });
+    connect(m_tlbStandard, &KeyedToolBar::buttonClick, this, [this](const QString& key) {
+        step(buttonStepName(key), [&] { tlbStandardButtonClick(key); });
+    });
 
     addToolBarBreak(Qt::TopToolBarArea);
     m_tlbFormat =
@@ -415,8 +466,9 @@ void FrmExcel::buildBars() {
         m_cboZoom->addItem(QString::fromLatin1(z));
     m_cboZoom->setCurrentIndex(1);
     m_tlbFormat->addPlaceholder(QString(), m_cboZoom);
-    connect(m_tlbFormat, &KeyedToolBar::buttonClick, this,
-            [this](const QString& key) { guarded([&] { tlbFormatButtonClick(key); }); });
+    connect(m_tlbFormat, &KeyedToolBar::buttonClick, this, [this](const QString& key) {
+        step(buttonStepName(key), [&] { tlbFormatButtonClick(key); });
+    });
 
     // A pick from a list, Enter, or leaving the box applies it.
     connect(m_cboFontName, &QComboBox::activated, this, [this] { cboFontNameCommit(); });
@@ -440,8 +492,9 @@ void FrmExcel::buildBars() {
     }
     addToolBar(Qt::BottomToolBarArea, m_tlbDraw);
     m_tlbDraw->hide();
-    connect(m_tlbDraw, &KeyedToolBar::buttonClick, this,
-            [this](const QString& key) { guarded([&] { tlbDrawButtonClick(key); }); });
+    connect(m_tlbDraw, &KeyedToolBar::buttonClick, this, [this](const QString& key) {
+        step(buttonStepName(key), [&] { tlbDrawButtonClick(key); });
+    });
 
     m_sbar1 = new QStatusBar(this);
     m_sbar1->setObjectName(QStringLiteral("sbar1"));
@@ -629,7 +682,7 @@ void FrmExcel::selectionMoved() {
             m_paintPending = false;
             if (m_painterActive != 1)
                 return;
-            guarded([this] { m_ss->pasteFormats(); });
+            step(QStringLiteral("Copia formato"), [this] { m_ss->pasteFormats(); });
             m_painterActive = 0;
             m_tlbStandard->setValue(11, 0);
             mod_excel::RefreshFormatButtons(*this);
@@ -771,6 +824,7 @@ void FrmExcel::tlbDrawButtonClick(const QString& key) {
 // Boxes -------------------------------------------------------------------------
 
 void FrmExcel::cboFontNameCommit() {
+    const SheetDocument::Step edit(m_ss->document(), QStringLiteral("Carattere"));
     if (m_committing)
         return;
     m_committing = true;
@@ -783,6 +837,7 @@ void FrmExcel::cboFontNameCommit() {
 }
 
 void FrmExcel::cboFontSizeCommit() {
+    const SheetDocument::Step edit(m_ss->document(), QStringLiteral("Dimensione carattere"));
     if (m_committing)
         return;
     m_committing = true;

@@ -99,6 +99,8 @@ private:
                  const QKeySequence& shortcut = QKeySequence());
     // Runs a command of the sheet; whatever goes wrong, the program goes on.
     void guarded(const std::function<void()>& command);
+    // Runs a command as one step of the edit history, named what.
+    void step(const QString& what, const std::function<void()>& command);
 
     // Menu commands.
     void fileNew();
@@ -182,6 +184,8 @@ private:
     QLabel* m_panels[4] = {};
     QPushButton* m_command1 = nullptr;
     QTimer* m_timer1 = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
     int m_painterActive = 0;
     bool m_paintPending = false; // the painter applies on the next turn
     bool m_committing = false;   // a box is being applied: its focus loss is not a second commit

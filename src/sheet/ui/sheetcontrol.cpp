@@ -73,6 +73,9 @@ SheetControl::SheetControl(Workbook& book, Ui& ui, QWidget* parent)
     });
     connect(m_table, &SheetTable::clearRequested, this, [this] { ClearSelection(3); });
     connect(m_doc.get(), &SheetDocument::structureChanged, this, [this] {
+        // An undone step brings its sheet into view.
+        if (m_book.activeSheet != m_model->sheet())
+            setActiveSheet(m_book.activeSheet);
         rebuildTabs();
         applySheetView();
         refreshFormulaBar(); // the cell under the cursor may be another now
@@ -130,8 +133,8 @@ void SheetControl::workbookReplaced() {
     m_layer->clearSelection();
     m_freezeFirst.clear();
     m_doc->reset();
+    m_doc->startHistory(); // the steps were the other workbook's
     setActiveSheet(m_book.activeSheet);
-    m_doc->markSaved();
 }
 
 int SheetControl::activeSheet() const { return m_model->sheet(); }
@@ -546,7 +549,7 @@ bool SheetControl::InsertPageBreak() {
     if (row <= 0)
         return false;
     m_book.sheet(activeSheet()).rowBreaks.insert(row);
-    m_doc->markModified();
+    m_doc->recordStep(QStringLiteral("Interruzione di pagina"));
     return true;
 }
 
@@ -558,7 +561,7 @@ void SheetControl::SetRowsHidden(int firstRow, int lastRow, bool hidden) {
         ws.setRowHidden(r - 1, hidden);
         m_table->setRowHidden(r - 1, hidden);
     }
-    m_doc->markModified();
+    m_doc->recordStep(QStringLiteral("Nascondi righe"));
 }
 
 void SheetControl::SetColumnsHidden(int firstColumn, int lastColumn, bool hidden) {
@@ -567,7 +570,7 @@ void SheetControl::SetColumnsHidden(int firstColumn, int lastColumn, bool hidden
         ws.setColumnHidden(c - 1, hidden);
         m_table->setColumnHidden(c - 1, hidden);
     }
-    m_doc->markModified();
+    m_doc->recordStep(QStringLiteral("Nascondi colonne"));
 }
 
 void SheetControl::AutoFitColumns(int firstRow, int firstColumn, int lastRow, int lastColumn,
@@ -598,7 +601,7 @@ void SheetControl::setColumnWidth(int column, int width) {
         return;
     m_book.sheet(activeSheet()).setColumnWidth(column - 1, width);
     m_table->horizontalHeader()->resizeSection(column - 1, pixelsForWidth(width));
-    m_doc->markModified();
+    m_doc->recordStep(QStringLiteral("Larghezza colonne"));
 }
 
 void SheetControl::setRowHeight(int row, int height) {
@@ -607,7 +610,7 @@ void SheetControl::setRowHeight(int row, int height) {
     Worksheet& ws = m_book.sheet(activeSheet());
     ws.setRowHeight(row - 1, height);
     m_table->setRowHeight(row - 1, rowPixels(ws.rowHeight(row - 1), ws.zoom));
-    m_doc->markModified();
+    m_doc->recordStep(QStringLiteral("Altezza righe"));
 }
 
 // Frozen panes ----------------------------------------------------------------
@@ -634,7 +637,7 @@ void SheetControl::setFreezeFirstColumn(int v) {
 
 void SheetControl::setFreezeColumnCount(int v) {
     m_book.sheet(activeSheet()).frozenColumns = std::clamp(v, 0, kColumns - 1);
-    m_doc->markModified();
+    m_doc->recordStep(QStringLiteral("Blocca riquadri"));
     applyFreeze();
 }
 
@@ -646,7 +649,7 @@ void SheetControl::setFreezeFirstRow(int v) {
 
 void SheetControl::setFreezeRowCount(int v) {
     m_book.sheet(activeSheet()).frozenRows = std::clamp(v, 0, kRows - 1);
-    m_doc->markModified();
+    m_doc->recordStep(QStringLiteral("Blocca riquadri"));
     applyFreeze();
 }
 
@@ -667,7 +670,7 @@ bool SheetControl::SheetProtected() const { return m_book.sheet(activeSheet()).p
 
 void SheetControl::setSheetProtected(bool on) {
     m_book.sheet(activeSheet()).protectedSheet = on;
-    m_doc->markModified();
+    m_doc->recordStep(QStringLiteral("Protezione foglio"));
     applySheetView();
 }
 
@@ -676,7 +679,7 @@ void SheetControl::setSheetProtected(bool on) {
 bool SheetControl::SetPrintAreaFromSelection() {
     const CellRange r = range0();
     m_book.sheet(activeSheet()).printArea = r;
-    m_doc->markModified();
+    m_doc->recordStep(QStringLiteral("Area di stampa"));
     return true;
 }
 
@@ -688,7 +691,7 @@ bool SheetControl::SetPrintTitlesFromSelection() {
     } else {
         ws.printTitleRows = LineSpan{r.FirstRow - 1, r.LastRow - 1};
     }
-    m_doc->markModified();
+    m_doc->recordStep(QStringLiteral("Titoli di stampa"));
     return true;
 }
 
@@ -714,7 +717,7 @@ bool SheetControl::changeSelectionFormat(const std::function<void(CellFormat&)>&
             for (int c = r.FirstColumn; c <= lastColumn; ++c)
                 change(ws.cellAt(row - 1, c - 1).format);
     }
-    m_doc->markModified();
+    m_doc->recordStep(QStringLiteral("Formato"));
     emit m_doc->cellsChanged(activeSheet());
     return true;
 }
@@ -817,7 +820,7 @@ bool SheetControl::pasteFormats() {
                                        (c - at.firstColumn) % clip.columns)];
             ws.cellAt(r, c).format = from ? from->format : CellFormat();
         }
-    m_doc->markModified();
+    m_doc->recordStep(QStringLiteral("Copia formato"));
     emit m_doc->cellsChanged(activeSheet());
     return true;
 }
@@ -897,7 +900,7 @@ bool SheetControl::BringObjectsToFront() {
     if (SelectedObjectCount() == 0 || !editable())
         return false;
     reorder(m_book.sheet(activeSheet()).objects, m_layer->selected(), true);
-    objectsChanged();
+    objectsChanged(QStringLiteral("Porta in primo piano"));
     return true;
 }
 
@@ -905,7 +908,7 @@ bool SheetControl::SendObjectsToBack() {
     if (SelectedObjectCount() == 0 || !editable())
         return false;
     reorder(m_book.sheet(activeSheet()).objects, m_layer->selected(), false);
-    objectsChanged();
+    objectsChanged(QStringLiteral("Porta in fondo"));
     return true;
 }
 
@@ -917,13 +920,13 @@ bool SheetControl::deleteSelectedObjects() {
         return std::find(ids.begin(), ids.end(), o.id) != ids.end();
     });
     m_layer->prune();
-    objectsChanged();
+    objectsChanged(QStringLiteral("Elimina oggetti"));
     return true;
 }
 
 int SheetControl::addObject(const DrawingObject& object) {
     const int id = m_book.sheet(activeSheet()).addObject(object);
-    objectsChanged();
+    objectsChanged(QStringLiteral("Disegno"));
     return id;
 }
 
@@ -951,8 +954,8 @@ void SheetControl::prepareNewObject(DrawingObject& o) const {
         o.fillColor = QColor(Qt::white);
 }
 
-void SheetControl::objectsChanged() {
-    m_doc->markModified();
+void SheetControl::objectsChanged(const QString& what) {
+    m_doc->recordStep(what);
     m_layer->update();
 }
 

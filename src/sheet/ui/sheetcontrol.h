@@ -173,7 +173,7 @@ public:
     // chart's cells (the selected ones).
     void prepareNewObject(DrawingObject& object) const;
     // After objects were moved or changed in place.
-    void objectsChanged();
+    void objectsChanged(const QString& what);
     // What a chart shows and a list lists, from the cells.
     drawingpainter::Content objectContent(const DrawingObject& object) const;
     DrawingLayer* drawingLayer() const { return m_layer; }

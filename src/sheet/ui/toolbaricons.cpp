@@ -118,6 +118,24 @@ void draw(QPainter& p, const QString& key) {
         p.setBrush(QColor(0xC0, 0xC0, 0xC0));
         p.drawRect(QRectF(8, 2, 10, 6));
         page(p, QRectF(14, 12, 15, 18));
+    } else if (key == QLatin1String("Undo") || key == QLatin1String("Redo")) {
+        // A curved arrow turning back (undo) or on (redo).
+        const bool back = key == QLatin1String("Undo");
+        p.save();
+        if (!back) {
+            p.translate(32, 0);
+            p.scale(-1, 1);
+        }
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(kBlue, 3, Qt::SolidLine, Qt::RoundCap));
+        QPainterPath arc;
+        arc.moveTo(8, 12);
+        arc.cubicTo(QPointF(20, 4), QPointF(32, 14), QPointF(22, 26));
+        p.drawPath(arc);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawPolygon(QPolygonF({QPointF(3, 6), QPointF(14, 8), QPointF(6, 17)}));
+        p.restore();
     } else if (key == QLatin1String("Painter")) {
         p.setBrush(kYellow);
         p.drawRect(QRectF(4, 3, 22, 9));

@@ -111,7 +111,7 @@ void ShowPageSetupDialog(SheetControl& ss) {
     if (d.exec() != QDialog::Accepted)
         return;
     d.apply(active(ss));
-    ss.document().markModified();
+    ss.document().recordStep(QStringLiteral("Imposta pagina"));
 }
 
 void ShowDefineNameDialog(SheetControl& ss) {
@@ -128,7 +128,7 @@ void ShowDefineNameDialog(SheetControl& ss) {
         return;
     ss.book().names = d.names();
     ss.document().reset(); // formulas that name them read again
-    ss.document().markModified();
+    ss.document().recordStep(QStringLiteral("Nomi"));
 }
 
 void ShowDefaultFontDialog(SheetControl& ss) {
@@ -150,7 +150,7 @@ void ShowDefaultFontDialog(SheetControl& ss) {
             ws.cellAt(Worksheet::rowOf(key), Worksheet::columnOf(key)).format.font = chosen.font;
     }
     ss.book().defaultFont = chosen.font;
-    ss.document().markModified();
+    ss.document().recordStep(QStringLiteral("Carattere standard"));
     ss.document().reset(); // the views start again, in the new font
 }
 
@@ -172,7 +172,7 @@ void ShowDefaultWidthDialog(SheetControl& ss) {
     if (d.exec() != QDialog::Accepted)
         return;
     active(ss).defaultColumnWidth = std::max(0, int(d.value() + 0.5));
-    ss.document().markModified();
+    ss.document().recordStep(QStringLiteral("Larghezza standard"));
     ss.document().reset();
 }
 
@@ -195,7 +195,7 @@ void ShowDefaultHeightDialog(SheetControl& ss) {
     if (d.exec() != QDialog::Accepted)
         return;
     active(ss).defaultRowHeight = std::max(1, int(d.value() * 20 + 0.5));
-    ss.document().markModified();
+    ss.document().recordStep(QStringLiteral("Altezza standard"));
     ss.document().reset();
 }
 
@@ -257,7 +257,7 @@ void ShowFormatObjectDialog(SheetControl& ss, int) {
             return;
         }
     }
-    ss.objectsChanged();
+    ss.objectsChanged(QStringLiteral("Formato oggetto"));
 }
 
 } // namespace sheetdialogs
