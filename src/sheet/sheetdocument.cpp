@@ -49,39 +49,38 @@ SheetDocument::SheetDocument(Workbook& book, QObject* parent)
     : QObject(parent), m_book(book), m_cells(book) {
     reset();
     startHistory();
-    connect(&m_history, &QUndoStack::cleanChanged, this,
-            [this](bool clean) { emit modifiedChanged(m_dirty || !clean); });
+    connect(&m_history, &QUndoStack::cleanChanged, this, &SheetDocument::tellModified);
 }
 
 SheetDocument::~SheetDocument() = default;
 
+void SheetDocument::tellModified() {
+    if (std::exchange(m_toldModified, isModified()) != m_toldModified)
+        emit modifiedChanged(m_toldModified);
+}
+
 void SheetDocument::startHistory() {
     m_history.clear();
     m_base = std::make_unique<Workbook>(m_book);
-    const bool was = isModified();
     m_dirty = false;
     m_history.setClean();
-    if (was)
-        emit modifiedChanged(false);
+    tellModified();
 }
 
 void SheetDocument::markSaved() {
     // What was saved is what the next step starts from (values the
     // formulas gave since the last step included).
     *m_base = m_book;
-    const bool was = isModified();
     m_dirty = false;
     m_history.setClean();
-    if (was)
-        emit modifiedChanged(false);
+    tellModified();
 }
 
 void SheetDocument::markModified() {
     recordStep(QStringLiteral("Modifica"));
-    if (!isModified()) {
+    if (!isModified())
         m_dirty = true;
-        emit modifiedChanged(true);
-    }
+    tellModified();
 }
 
 void SheetDocument::recordStep(const QString& what) {

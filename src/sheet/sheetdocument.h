@@ -206,6 +206,7 @@ private:
     friend class WorkbookChangeCommand;
     // Undo (forward false) or redo of a step.
     void applyStep(const WorkbookDiff& diff, bool forward);
+    void tellModified();
 
     Workbook& m_book;
     WorkbookCells m_cells;
@@ -215,4 +216,5 @@ private:
     std::unique_ptr<Workbook> m_base;
     int m_stepDepth = 0;
     bool m_dirty = false; // changed outside the history since the last save
+    bool m_toldModified = false;
 };
