@@ -1,0 +1,226 @@
+#include "editorfixture.h"
+#include "sheet/ui/keyedtoolbar.h"
+#include "sheet/ui/modexcel.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct UndoEditor : SheetEditor {
+    UndoEditor() {
+        for (const auto& [a1, text] : {std::pair{"A1", "4"},
+                                       {"A2", "2"},
+                                       {"A3", "9"},
+                                       {"B1", "Rossi"},
+                                       {"B2", "Bianchi"},
+                                       {"B3", "Verdi"},
+                                       {"C1", "=SUM(A1:A3)"}})
+            type(a1, text);
+        ss().document().startHistory(); // as if just opened
+    }
+    QAction* item(const char* name) { return f->item(QString::fromLatin1(name)); }
+    QUndoStack& history() { return ss().document().history(); }
+    Workbook content() {
+        Workbook b = ss().book();
+        b.activeSheet = 0;
+        return b;
+    }
+};
+
+struct WindowCase {
+    const char* name;
+    const char* undo; // the Edit menu's item after it
+    std::function<void(UndoEditor&)> edit;
+};
+
+const WindowCase kWindowEdits[] = {
+    {"paste", "&Annulla Incolla",
+     [](UndoEditor& e) {
+         e.select("A1:B3");
+         e.item("mnuEditCopy")->trigger();
+         e.select("E5");
+         e.item("mnuEditPast")->trigger();
+     }},
+    {"fill down", "&Annulla Giu",
+     [](UndoEditor& e) {
+         e.select("B1:B3");
+         e.item("mnuEditFillDown")->trigger();
+     }},
+    {"clear", "&Annulla Tutto",
+     [](UndoEditor& e) {
+         e.select("A1:B2");
+         e.item("mnuEditClearAll")->trigger();
+     }},
+    {"insert rows", "&Annulla Righe",
+     [](UndoEditor& e) {
+         e.select("A2");
+         e.item("mnuInsertRows")->trigger();
+     }},
+    {"insert a sheet", "&Annulla Foglio di Lavoro",
+     [](UndoEditor& e) { e.item("mnuInsertWorksheet")->trigger(); }},
+    {"sort from the toolbar", "&Annulla Ordina",
+     [](UndoEditor& e) {
+         e.select("A1:B3");
+         e.f->tlbStandard()->click(QStringLiteral("SortD"));
+     }},
+    {"bold from the toolbar", "&Annulla Grassetto",
+     [](UndoEditor& e) {
+         e.select("A1:C3");
+         e.f->tlbFormat()->click(QStringLiteral("Bold"));
+     }},
+    {"hide rows", "&Annulla Nascondi",
+     [](UndoEditor& e) {
+         e.select("A2:A3");
+         e.item("mnuFormatRowHide")->trigger();
+     }},
+    {"fit column widths", "&Annulla Adatta Larghezza",
+     [](UndoEditor& e) {
+         e.select("A1:C3");
+         e.item("mnuFormatColumnAutoFit")->trigger();
+     }},
+    {"print area", "&Annulla Imposta Area di Stampa",
+     [](UndoEditor& e) {
+         e.select("A1:B2");
+         e.item("mnuFormatPrintArea")->trigger();
+     }},
+    {"column width", "&Annulla Larghezza colonne",
+     [](UndoEditor& e) { e.ss().setColumnWidth(2, 20 * 256); }},
+    {"draw a rectangle", "&Annulla Disegno",
+     [](UndoEditor& e) {
+         DrawingObject o;
+         o.kind = DrawingObject::Rectangle;
+         o.right = 2;
+         o.bottom = 3;
+         e.ss().addObject(o);
+     }},
+};
+
+TEST(SheetUndoWindow, EachCommandIsOneStepOfTheEditMenu) {
+    for (const WindowCase& c : kWindowEdits) {
+        SCOPED_TRACE(c.name);
+        UndoEditor e;
+        QAction* undo = e.item("mnuEditUndo");
+        QAction* redo = e.item("mnuEditRedo");
+        ASSERT_TRUE(undo && redo);
+        EXPECT_FALSE(undo->isEnabled());
+        EXPECT_FALSE(redo->isEnabled());
+        const Workbook before = e.content();
+        c.edit(e);
+        const Workbook after = e.content();
+        ASSERT_FALSE(before == after);
+        EXPECT_EQ(e.history().count(), 1);
+        EXPECT_EQ(undo->text().toStdString(), c.undo);
+        EXPECT_TRUE(undo->isEnabled());
+        EXPECT_FALSE(redo->isEnabled());
+
+        undo->trigger();
+        EXPECT_TRUE(e.content() == before);
+        EXPECT_FALSE(undo->isEnabled());
+        EXPECT_TRUE(redo->isEnabled());
+        EXPECT_EQ(redo->text().toStdString(), "&Ripeti" + std::string(c.undo).substr(8));
+        EXPECT_FALSE(e.ss().document().isModified());
+        redo->trigger();
+        EXPECT_TRUE(e.content() == after);
+        EXPECT_TRUE(e.ss().document().isModified());
+    }
+}
+
+TEST(SheetUndoWindow, MenuAndToolbarItemsAndKeys) {
+    UndoEditor e;
+    QAction* undo = e.item("mnuEditUndo");
+    QAction* redo = e.item("mnuEditRedo");
+    // At the top of the Edit menu, and on the toolbar right after Paste.
+    const auto items = e.f->menu(QStringLiteral("mnuEdit"))->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items[0], undo);
+    EXPECT_EQ(items[1], redo);
+    EXPECT_EQ(undo->text(), QStringLiteral("&Annulla"));
+    EXPECT_EQ(redo->text(), QStringLiteral("&Ripeti"));
+    const auto bar = e.f->tlbStandard()->actions();
+    const auto paste = bar.indexOf(e.f->tlbStandard()->button(QStringLiteral("Paste")));
+    ASSERT_GE(paste, 0);
+    EXPECT_EQ(bar.value(paste + 1), undo);
+    EXPECT_EQ(bar.value(paste + 2), redo);
+    // The numbered positions stay where they were: Painter is 11.
+    EXPECT_EQ(e.f->tlbStandard()->key(11), QStringLiteral("Painter"));
+
+    // Ctrl+Z and Ctrl+Y in the sheet.
+    e.type("A1", "10");
+    EXPECT_EQ(e.ss().document().displayText(0, 0, 2), QStringLiteral("21"));
+    QWidget* grid = e.ss().table();
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.ss().document().displayText(0, 0, 0), QStringLiteral("4"));
+    EXPECT_EQ(e.ss().document().displayText(0, 0, 2), QStringLiteral("15"));
+    EXPECT_FALSE(undo->isEnabled());
+    QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(e.ss().document().displayText(0, 0, 2), QStringLiteral("21"));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+}
+
+TEST(SheetUndoWindow, UndoingASheetStepShowsThatSheet) {
+    UndoEditor e;
+    e.item("mnuInsertWorksheet")->trigger();
+    const int added = e.ss().activeSheet();
+    e.type("A1", "x");
+    e.ss().setActiveSheet(added == 0 ? 1 : 0);
+    e.history().undo();
+    EXPECT_EQ(e.ss().activeSheet(), added);
+    e.history().undo(); // the sheet goes; the view stays on a sheet that is
+    EXPECT_EQ(e.ss().book().sheetCount(), 1);
+    EXPECT_EQ(e.ss().activeSheet(), 0);
+    EXPECT_EQ(e.ss().document().displayText(0, 0, 0), QStringLiteral("4"));
+}
+
+TEST(SheetUndoWindow, SavedReopenedEditedUndoneAndSavedAgainIsTheSameFile) {
+    UndoEditor e;
+    const QString first = e.home.path("primo.xls");
+    e.ui().files.push_back(first);
+    ASSERT_EQ(mod_excel::SaveWorkbookAs(*e.f), 0);
+    mod_excel::OpenWorkbook(*e.f, first);
+    ASSERT_FALSE(e.ss().document().isModified());
+
+    e.type("D1", "=A1*3");
+    e.select("A1:B3");
+    e.item("mnuEditCopy")->trigger();
+    e.select("F2");
+    e.item("mnuEditPast")->trigger();
+    e.select("A1:B3");
+    e.f->tlbStandard()->click(QStringLiteral("SortA"));
+    e.select("A2");
+    e.item("mnuInsertRows")->trigger();
+    DrawingObject o;
+    o.kind = DrawingObject::Rectangle;
+    o.right = 2;
+    o.bottom = 2;
+    e.ss().addObject(o);
+    e.select("A1:C2");
+    e.f->tlbFormat()->click(QStringLiteral("Bold"));
+    EXPECT_EQ(e.history().count(), 6);
+    EXPECT_TRUE(e.ss().document().isModified());
+    while (e.item("mnuEditUndo")->isEnabled())
+        e.item("mnuEditUndo")->trigger();
+    EXPECT_FALSE(e.ss().document().isModified());
+
+    const QString second = e.home.path("secondo.xls");
+    e.ui().files.push_back(second);
+    ASSERT_EQ(mod_excel::SaveWorkbookAs(*e.f), 0);
+    QFile a(first), b(second);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll());
+
+    // Redone all, the edits are back.
+    while (e.item("mnuEditRedo")->isEnabled())
+        e.item("mnuEditRedo")->trigger();
+    EXPECT_EQ(e.ss().book().sheet(0).objects.size(), 1U);
+    EXPECT_EQ(e.ss().document().inputText(0, 0, 3), QStringLiteral("=A1*3"));
+}
+
+} // namespace
