@@ -3,9 +3,13 @@
 #include "sheet/ui/modexcel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <functional>
 #include <gtest/gtest.h>
@@ -162,6 +166,42 @@ TEST(SheetUndoWindow, MenuAndToolbarItemsAndKeys) {
     EXPECT_EQ(e.ss().document().displayText(0, 0, 2), QStringLiteral("21"));
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
+}
+
+TEST(SheetUndoWindow, ButtonsAndBoxesFollowTheDocumentWithoutTheTimer) {
+    UndoEditor e;
+    e.f->Timer1()->stop(); // what follows is told by signals
+    e.select("A1");
+    e.f->tlbFormat()->click(QStringLiteral("Bold"));
+    EXPECT_EQ(e.f->tlbFormat()->value(3), 1);
+    e.f->cboFontSize()->setEditText(QStringLiteral("18"));
+    e.f->cboFontSizeCommit();
+    EXPECT_EQ(e.history().undoText(), QStringLiteral("Dimensione carattere"));
+    e.history().undo();
+    EXPECT_EQ(e.f->cboFontSize()->currentText(), QStringLiteral("10"));
+    e.history().undo();
+    EXPECT_EQ(e.f->tlbFormat()->value(3), 0); // the undone bold lifts its button
+    e.history().redo();
+    EXPECT_EQ(e.f->tlbFormat()->value(3), 1);
+
+    // A polygon selected: its point editing button, with no timer tick.
+    DrawingObject o;
+    o.kind = DrawingObject::Polygon;
+    o.right = 2;
+    o.bottom = 2;
+    const int id = e.ss().addObject(o);
+    EXPECT_FALSE(e.f->tlbDraw()->isPositionEnabled(1));
+    e.ss().SelectObject(id);
+    EXPECT_TRUE(e.f->tlbDraw()->isPositionEnabled(1));
+    EXPECT_FALSE(e.f->tlbFormat()->isEnabled());
+    e.ss().clearObjectSelection();
+    EXPECT_TRUE(e.f->tlbFormat()->isEnabled());
+    // Copying enables the paste button at once.
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(e.f->tlbStandard()->isPositionEnabled(10));
+    e.select("A1");
+    e.item("mnuEditCopy")->trigger();
+    EXPECT_TRUE(e.f->tlbStandard()->isPositionEnabled(10));
 }
 
 TEST(SheetUndoWindow, UndoingASheetStepShowsThatSheet) {

@@ -161,7 +161,8 @@ bool DrawingLayer::eventFilter(QObject* watched, QEvent* event) {
             finishPolygon();
             return true;
         }
-        return m_ss.DrawingMode() != 0 || hit(static_cast<QMouseEvent*>(event)->position()) != 0;
+        return m_ss.DrawingMode() != SheetControl::kNoDrawing ||
+               hit(static_cast<QMouseEvent*>(event)->position()) != 0;
     case QEvent::MouseMove:
         if (m_drag == Drag::None &&
             !(m_ss.DrawingMode() == DrawingObject::Polygon && !m_polygon.empty()))
@@ -170,7 +171,7 @@ bool DrawingLayer::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::MouseButtonRelease:
         if (m_drag == Drag::None)
-            return m_ss.DrawingMode() != 0;
+            return m_ss.DrawingMode() != SheetControl::kNoDrawing;
         release(static_cast<QMouseEvent*>(event));
         return true;
     default:
@@ -180,7 +181,7 @@ bool DrawingLayer::eventFilter(QObject* watched, QEvent* event) {
 
 bool DrawingLayer::key(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        if (m_ss.DrawingMode() != 0) {
+        if (m_ss.DrawingMode() != SheetControl::kNoDrawing) {
             m_polygon.clear();
             m_drag = Drag::None;
             update();

@@ -16,6 +16,7 @@
 #include "sheet/ui/toolbaricons.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -203,7 +204,7 @@ void FrmExcel::buildMenus() {
     add(insert, "mnuInsertColumns", "&Colonne", &FrmExcel::insertColumns);
     add(insert, "mnuInsertWorksheet", "&Foglio di Lavoro", &FrmExcel::insertWorksheet);
     QAction* chart = add(insert, "mnuInsertChart", "&Grafico", nullptr);
-    connect(chart, &QAction::triggered, this, [this] { drawingMode(5); });
+    connect(chart, &QAction::triggered, this, [this] { drawingMode(DrawingObject::Chart); });
     insert->addSeparator();
     add(insert, "mnuInsertPageBreak", "&Interruzione di Pagina", &FrmExcel::insertPageBreak);
     add(insert, "mnuInsertName", "&Nome...", &FrmExcel::insertName);
@@ -216,14 +217,14 @@ void FrmExcel::buildMenus() {
         int mode;
         bool form;
     } shapes[] = {
-        {"mnuInsertDOArc", "&Arco", 4, false},
-        {"mnuInsertDOLine", "&Linea", 1, false},
-        {"mnuInsertDOOval", "&Ovale", 3, false},
-        {"mnuInsertDOPolygon", "&Poligono", 8, false},
-        {"mnuInsertDORectangle", "&Rettangolo", 2, false},
-        {"mnuInsertFOButton", "&Pulsante", 7, true},
-        {"mnuInsertFOCheckbox", "&Checkbox", 9, true},
-        {"mnuInsertFOListbox", "&Dropdown Listbox", 10, true},
+        {"mnuInsertDOArc", "&Arco", DrawingObject::Arc, false},
+        {"mnuInsertDOLine", "&Linea", DrawingObject::Line, false},
+        {"mnuInsertDOOval", "&Ovale", DrawingObject::Oval, false},
+        {"mnuInsertDOPolygon", "&Poligono", DrawingObject::Polygon, false},
+        {"mnuInsertDORectangle", "&Rettangolo", DrawingObject::Rectangle, false},
+        {"mnuInsertFOButton", "&Pulsante", DrawingObject::Button, true},
+        {"mnuInsertFOCheckbox", "&Checkbox", DrawingObject::CheckBox, true},
+        {"mnuInsertFOListbox", "&Dropdown Listbox", DrawingObject::DropDown, true},
     };
     for (const auto& s : shapes) {
         if (s.form && !forms)
@@ -341,22 +342,22 @@ const ButtonSpec kFormat[] = {
 struct DrawSpec {
     const char* key;
     const char* tooltip;
-    int mode; // DrawingMode; 0 for point editing, -1 for a separator
+    int mode; // DrawingMode; kNoDrawing for point editing, -1 for a separator
 };
 
 const DrawSpec kDraw[] = {
-    {"PointEdit", "Polygon Point Edit Mode", 0},
+    {"PointEdit", "Polygon Point Edit Mode", SheetControl::kNoDrawing},
     {nullptr, nullptr, -1},
-    {"Line", "Line Drawing Mode", 1},
-    {"Rectangle", "Rectangle Drawing Mode", 2},
-    {"Oval", "Oval Drawing Mode", 3},
-    {"Arc", "Arc Drawing Mode", 4},
-    {"Polygon", "Polygon Edit Mode", 8},
+    {"Line", "Line Drawing Mode", DrawingObject::Line},
+    {"Rectangle", "Rectangle Drawing Mode", DrawingObject::Rectangle},
+    {"Oval", "Oval Drawing Mode", DrawingObject::Oval},
+    {"Arc", "Arc Drawing Mode", DrawingObject::Arc},
+    {"Polygon", "Polygon Edit Mode", DrawingObject::Polygon},
     {nullptr, nullptr, -1},
-    {"Button", "Button Drawing Mode", 7},
-    {"Checkbox", "Checkbox Drawing Mode", 9},
-    {"Listbox", "Listbox Drawing Mode", 10},
-    {"Chart", "Chart Drawing Mode", 5},
+    {"Button", "Button Drawing Mode", DrawingObject::Button},
+    {"Checkbox", "Checkbox Drawing Mode", DrawingObject::CheckBox},
+    {"Listbox", "Listbox Drawing Mode", DrawingObject::DropDown},
+    {"Chart", "Chart Drawing Mode", DrawingObject::Chart},
 };
 
 // How the history names what a toolbar button changed.
@@ -526,8 +527,19 @@ void FrmExcel::buildBars() {
         for (int p = 3; p <= m_tlbDraw->count(); ++p)
             m_tlbDraw->setValue(p, 0);
     });
-    connect(m_ss, &SheetControl::selectionChanged, this,
-            [this] { guarded([this] { selectionMoved(); }); });
+    connect(m_ss, &SheetControl::selectionChanged, this, [this] {
+        guarded([this] {
+            refreshCommandState();
+            selectionMoved();
+        });
+    });
+    // The buttons follow what the document and the clipboard say changed.
+    connect(&m_ss->document(), &SheetDocument::cellsChanged, this,
+            [this] { guarded([this] { documentChanged(); }); });
+    connect(&m_ss->document(), &SheetDocument::structureChanged, this,
+            [this] { guarded([this] { documentChanged(); }); });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { guarded([this] { refreshCommandState(); }); });
     m_ss->table()->viewport()->installEventFilter(this);
 
     // The keys of the toolbars, for those who work from the keyboard.
@@ -810,7 +822,7 @@ void FrmExcel::tlbDrawButtonClick(const QString& key) {
         const int pos = drawPosition(mode);
         if (m_ss->DrawingMode() == mode) {
             t->setValue(pos, 0);
-            m_ss->setDrawingMode(0);
+            m_ss->setDrawingMode(SheetControl::kNoDrawing);
         } else {
             for (int p = 3; p <= t->count(); ++p)
                 t->setValue(p, 0);
@@ -911,9 +923,12 @@ void FrmExcel::Timer1Timer() {
             m_tlbStandard->setValue(p, 0);
         return;
     }
+}
+
+void FrmExcel::refreshCommandState() {
     if (m_ss->SelectedObjectCount() == 1) {
         const int id = m_ss->SelectedObjectId(0);
-        m_tlbDraw->setPositionEnabled(1, m_ss->ObjectType(id) == 8);
+        m_tlbDraw->setPositionEnabled(1, m_ss->ObjectType(id) == DrawingObject::Polygon);
         m_tlbFormat->setEnabled(false);
         for (int p = 16; p <= 18; ++p)
             m_tlbStandard->setPositionEnabled(p, false);
@@ -924,6 +939,18 @@ void FrmExcel::Timer1Timer() {
             m_tlbStandard->setPositionEnabled(p, true);
     }
     m_tlbStandard->setPositionEnabled(10, m_ss->CanPaste());
+}
+
+void FrmExcel::documentChanged() {
+    refreshCommandState();
+    // The buttons and boxes show the active cell as it is now (an undone
+    // format too), unless a box is being typed into.
+    const QWidget* focus = QApplication::focusWidget();
+    for (QComboBox* c : {m_cboFontName, m_cboFontSize, m_cboZoom})
+        if (focus && (focus == c || c->isAncestorOf(focus)))
+            return;
+    mod_excel::RefreshFormatButtons(*this);
+    mod_excel::RefreshFontBoxes(*this);
 }
 
 void FrmExcel::changeEvent(QEvent* event) {
@@ -977,7 +1004,7 @@ void FrmExcel::mnuEditClick() {
             item(QString::fromLatin1(n))->setEnabled(false);
         if (objects == 1)
             item(QStringLiteral("mnuEditPolygonPoints"))
-                ->setEnabled(m_ss->ObjectType(m_ss->SelectedObjectId(0)) == 8);
+                ->setEnabled(m_ss->ObjectType(m_ss->SelectedObjectId(0)) == DrawingObject::Polygon);
         return;
     }
     item(QStringLiteral("mnuEditSelectAllObjects"))->setEnabled(sheetHasObjects);
@@ -1016,7 +1043,7 @@ void FrmExcel::mnuFormatClick() {
 }
 
 void FrmExcel::mnuInsertClick() {
-    if (m_ss->DrawingMode() != 0)
+    if (m_ss->DrawingMode() != SheetControl::kNoDrawing)
         item(QStringLiteral("mnuInsertCancel"))->setEnabled(true);
     const bool cells = m_ss->SelectedObjectCount() <= 0;
     for (const char* n :
@@ -1127,7 +1154,7 @@ void FrmExcel::insertPageBreak() { m_ss->InsertPageBreak(); }
 void FrmExcel::insertName() { sheetdialogs::ShowDefineNameDialog(*m_ss); }
 
 void FrmExcel::insertCancel() {
-    m_ss->setDrawingMode(0);
+    m_ss->setDrawingMode(SheetControl::kNoDrawing);
     for (int p = 3; p <= m_tlbDraw->count(); ++p) // no mode: no button down
         m_tlbDraw->setValue(p, 0);
     item(QStringLiteral("mnuInsertCancel"))->setEnabled(false);

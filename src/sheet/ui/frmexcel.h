@@ -25,9 +25,10 @@ class SheetControl;
 // from what the sheet holds and what is selected. The file commands live in
 // mod_excel. Closing the window drops it with its workbook, after asking
 // about unsaved changes. The toolbars report the key of a clicked button;
-// their handlers press and release buttons by position. Timer1 keeps the
-// toolbars in step with what is selected, every 500 ms, also while the
-// window is hidden.
+// their handlers press and release buttons by position. The buttons follow
+// the selection, the clipboard and the document's signals; Timer1, every
+// 500 ms, shows the lock keys and releases the buttons of a window without
+// the keyboard.
 class FrmExcel : public QMainWindow {
     Q_OBJECT
 public:
@@ -79,6 +80,9 @@ public:
     void FillFontList();
     // The 500 ms refresh.
     void Timer1Timer();
+    // What the selection and the clipboard allow: the paste button, the
+    // polygon and format buttons for a selected object.
+    void refreshCommandState();
     // Where the lock keys are read from; the platform by default.
     void setLockKeyReader(std::function<std::optional<LockKeys>()> reader);
     void refreshLockPanels();
@@ -101,6 +105,7 @@ private:
     void guarded(const std::function<void()>& command);
     // Runs a command as one step of the edit history, named what.
     void step(const QString& what, const std::function<void()>& command);
+    void documentChanged();
 
     // Menu commands.
     void fileNew();

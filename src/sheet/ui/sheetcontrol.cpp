@@ -114,7 +114,7 @@ SheetControl::SheetControl(Workbook& book, Ui& ui, QWidget* parent)
     m_frozen = new FrozenPanes(m_table);
     m_layer = new DrawingLayer(*this, m_table);
     connect(m_layer, &DrawingLayer::drawn, this, [this](int id) {
-        m_drawingMode = 0;
+        m_drawingMode = kNoDrawing;
         emit objectDrawn(id);
     });
     connect(m_layer, &DrawingLayer::selectionChanged, this, &SheetControl::selectionChanged);
@@ -846,7 +846,7 @@ bool SheetControl::GetSelectedObject(int index, int& id) const {
 
 int SheetControl::ObjectType(int id) const {
     const DrawingObject* o = m_book.sheet(activeSheet()).object(id);
-    return o ? o->kind : 0;
+    return o ? o->kind : kNoDrawing;
 }
 
 std::optional<int> SheetControl::FirstObjectId() const {
@@ -985,6 +985,6 @@ drawingpainter::Content SheetControl::objectContent(const DrawingObject& o) cons
 
 void SheetControl::setDrawingMode(int mode) {
     m_drawingMode = mode;
-    if (mode != 0)
+    if (mode != kNoDrawing)
         m_layer->clearSelection();
 }

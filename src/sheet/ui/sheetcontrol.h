@@ -158,7 +158,7 @@ public:
     int SelectedObjectCount() const;
     int SelectedObjectId(int index) const;
     bool GetSelectedObject(int index, int& id) const;
-    int ObjectType(int id) const; // the kind, 8 for a polygon; 0 for no object
+    int ObjectType(int id) const; // a DrawingObject::Kind; kNoDrawing for no object
     std::optional<int> FirstObjectId() const;
     std::optional<int> NextObjectId(int id) const;
     bool SelectObject(int id);
@@ -177,6 +177,9 @@ public:
     // What a chart shows and a list lists, from the cells.
     drawingpainter::Content objectContent(const DrawingObject& object) const;
     DrawingLayer* drawingLayer() const { return m_layer; }
+    // Drawing modes are the kinds they draw (DrawingObject::Kind); this is
+    // no mode, and the kind of no object.
+    static constexpr int kNoDrawing = 0;
     int DrawingMode() const { return m_drawingMode; }
     void setDrawingMode(int mode);
     int PolygonEditMode() const { return m_polygonEditMode; }
@@ -218,7 +221,7 @@ private:
     DrawingLayer* m_layer = nullptr;
     std::optional<SheetDocument::Clip> m_clip;
     std::set<int> m_grownRows; // rows fitRows made taller
-    int m_drawingMode = 0;
+    int m_drawingMode = kNoDrawing;
     int m_polygonEditMode = 0;
     // Where the frozen panes begin, by sheet (the counts live in the sheet).
     std::map<int, std::pair<int, int>> m_freezeFirst;
