@@ -52,11 +52,17 @@ SheetDocument::SheetDocument(Workbook& book, QObject* parent)
     connect(&m_history, &QUndoStack::cleanChanged, this, &SheetDocument::tellModified);
 }
 
-SheetDocument::~SheetDocument() = default;
+SheetDocument::~SheetDocument() {
+    // The history empties itself as it goes: nothing is left to tell.
+    disconnect(&m_history, nullptr, this, nullptr);
+}
 
 void SheetDocument::tellModified() {
-    if (std::exchange(m_toldModified, isModified()) != m_toldModified)
-        emit modifiedChanged(m_toldModified);
+    const bool modified = isModified();
+    if (modified == m_toldModified)
+        return;
+    m_toldModified = modified;
+    emit modifiedChanged(modified);
 }
 
 void SheetDocument::startHistory() {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -30,6 +31,25 @@ struct UndoEditor : SheetEditor {
     }
     QAction* item(const char* name) { return f->item(QString::fromLatin1(name)); }
     QUndoStack& history() { return ss().document().history(); }
+    // A drag of the mouse on the grid, at places given in cells from 0.
+    void drag(QPoint from, QPoint to) {
+        QWidget* viewport = ss().table()->viewport();
+        for (const auto& [type, at] : {std::pair{QEvent::MouseButtonPress, from},
+                                       {QEvent::MouseMove, to},
+                                       {QEvent::MouseButtonRelease, to}}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease
+                                              ? Qt::NoButton
+                                              : Qt::MouseButtons(Qt::LeftButton);
+            QMouseEvent e(type, at, viewport->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+            QApplication::sendEvent(viewport, &e);
+        }
+    }
+    QPoint at(int column, int row) {
+        return QPoint(ss().table()->columnViewportPosition(column) + 3,
+                      ss().table()->rowViewportPosition(row) + 3);
+    }
     Workbook content() {
         Workbook b = ss().book();
         b.activeSheet = 0;
@@ -233,13 +253,14 @@ TEST(SheetUndoWindow, SavedReopenedEditedUndoneAndSavedAgainIsTheSameFile) {
     e.item("mnuEditPast")->trigger();
     e.select("A1:B3");
     e.f->tlbStandard()->click(QStringLiteral("SortA"));
-    e.select("A2");
-    e.item("mnuInsertRows")->trigger();
-    DrawingObject o;
-    o.kind = DrawingObject::Rectangle;
-    o.right = 2;
-    o.bottom = 2;
-    e.ss().addObject(o);
+    e.select("A2:IV2");
+    emit e.f->menu(QStringLiteral("mnuEdit"))->aboutToShow();
+    ASSERT_EQ(e.item("mnuEditDelete")->text(), QStringLiteral("&Elimina Righe"));
+    e.item("mnuEditDelete")->trigger();
+    e.f->tlbDraw()->click(QStringLiteral("Rectangle"));
+    e.drag(e.at(1, 1), e.at(3, 4));
+    ASSERT_EQ(e.ss().book().sheet(0).objects.size(), 1U);
+    e.ss().clearObjectSelection();
     e.select("A1:C2");
     e.f->tlbFormat()->click(QStringLiteral("Bold"));
     EXPECT_EQ(e.history().count(), 6);
