@@ -64,10 +64,12 @@ QAction* FrmExcel::add(QMenu* menu, const char* name, const char* caption, void 
         a->setShortcut(shortcut);
     // What a command changes is one step of the history, named as the item
     // ("&Ordina..." undoes as "Ordina"). The file commands replace or write
-    // the workbook: they are no edit.
+    // the workbook, and recalculating gives the values the formulas have
+    // anyway: they are no edit.
     const bool file = slot == &FrmExcel::fileNew || slot == &FrmExcel::fileOpen ||
                       slot == &FrmExcel::fileSave || slot == &FrmExcel::fileSaveAs ||
-                      slot == &FrmExcel::filePrint || slot == &FrmExcel::filePrintPreview;
+                      slot == &FrmExcel::filePrint || slot == &FrmExcel::filePrintPreview ||
+                      slot == &FrmExcel::toolsRecalc;
     QString what = a->text();
     what.remove(u'&').remove(QStringLiteral("...")).remove(QStringLiteral("…"));
     if (slot && file)
