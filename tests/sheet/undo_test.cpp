@@ -220,6 +220,21 @@ TEST(SheetUndo, UnsavedChangesFollowTheHistory) {
     EXPECT_TRUE(o.doc.isModified());
 }
 
+TEST(SheetUndo, TheViewIsNoEditAndStaysAsItIs) {
+    Opened o;
+    o.type("A1", "1");
+    o.book.sheet(0).zoom = 150; // zoomed after the edit
+    o.doc.history().undo();
+    EXPECT_EQ(o.book.sheet(0).zoom, 150);
+    EXPECT_EQ(o.shown("A1"), "4");
+    o.book.sheet(0).zoom = 75;
+    o.doc.recordStep(QStringLiteral("Zoom"));
+    EXPECT_EQ(o.doc.history().count(), 1); // nothing recorded for the zoom
+    o.doc.history().redo();
+    EXPECT_EQ(o.book.sheet(0).zoom, 75);
+    EXPECT_EQ(o.shown("A1"), "1");
+}
+
 TEST(SheetUndo, NestedEditsAreOneStepNamedByTheOutermost) {
     Opened o;
     {
