@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -222,6 +223,40 @@ TEST(SheetUndoWindow, ButtonsAndBoxesFollowTheDocumentWithoutTheTimer) {
     e.select("A1");
     e.item("mnuEditCopy")->trigger();
     EXPECT_TRUE(e.f->tlbStandard()->isPositionEnabled(10));
+}
+
+TEST(SheetUndoWindow, TheGridShowsUndoneSizesAndHiddenLines) {
+    UndoEditor e;
+    SheetTable* grid = e.ss().table();
+    const int row = grid->rowHeight(2);
+    const int column = grid->columnWidth(1);
+    e.ss().setRowHeight(3, 40 * 20);
+    e.ss().setColumnWidth(2, 30 * 256);
+    e.select("A5:A6");
+    e.item("mnuFormatRowHide")->trigger();
+    ASSERT_GT(grid->rowHeight(2), row);
+    ASSERT_GT(grid->columnWidth(1), column);
+    ASSERT_TRUE(grid->isRowHidden(4));
+    e.history().undo();
+    EXPECT_FALSE(grid->isRowHidden(4));
+    e.history().undo();
+    EXPECT_EQ(grid->columnWidth(1), column);
+    e.history().undo();
+    EXPECT_EQ(grid->rowHeight(2), row);
+    e.history().redo();
+    EXPECT_GT(grid->rowHeight(2), row);
+    // The cursor stays where it was.
+    e.type("C3", "x");
+    e.history().undo();
+    EXPECT_EQ(e.ss().ActiveRow(), 3);
+    EXPECT_EQ(e.ss().ActiveColumn(), 3);
+    e.select("B2:D4");
+    e.item("mnuEditClearAll")->trigger();
+    e.history().undo();
+    const RangeRef r = e.ss().SelectionRange(0);
+    EXPECT_EQ(e.ss().SelectionCount(), 1);
+    EXPECT_EQ(std::tuple(r.FirstRow, r.FirstColumn, r.LastRow, r.LastColumn),
+              std::tuple(2, 2, 4, 4));
 }
 
 TEST(SheetUndoWindow, UndoingASheetStepShowsThatSheet) {

@@ -55,6 +55,28 @@ SheetControl::SheetControl(Workbook& book, Ui& ui, QWidget* parent)
     m_table = new SheetTable(this);
     m_table->setObjectName(QStringLiteral("grid"));
     m_table->setModel(m_model);
+    // The document starting its views again (an undone step, a paste) keeps
+    // the cursor and the selection where they were; another sheet does not.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_keptSelection.clear();
+        m_keptCurrent.reset();
+        if (m_switchingSheet || !m_table->currentIndex().isValid())
+            return;
+        m_keptCurrent = {m_table->currentIndex().row(), m_table->currentIndex().column()};
+        for (const QItemSelectionRange& r : m_table->selectionModel()->selection())
+            m_keptSelection.push_back({r.top(), r.left(), r.bottom(), r.right()});
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!m_keptCurrent)
+            return;
+        const QModelIndex current = m_model->index(m_keptCurrent->first, m_keptCurrent->second);
+        m_table->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        QItemSelection selection;
+        for (const CellRange& r : m_keptSelection)
+            selection.select(m_model->index(r.firstRow, r.firstColumn),
+                             m_model->index(r.lastRow, r.lastColumn));
+        m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    });
     m_table->lastUsedCell = [this] {
         const auto used = m_book.sheet(activeSheet()).usedRange();
         return used ? QPoint(used->lastColumn, used->lastRow) : QPoint(0, 0);
@@ -144,8 +166,11 @@ void SheetControl::setActiveSheet(int sheet) {
     if (m_layer && m_model->sheet() != sheet)
         m_layer->clearSelection();
     m_book.activeSheet = sheet;
-    if (m_model->sheet() != sheet)
+    if (m_model->sheet() != sheet) {
+        m_switchingSheet = true;
         m_model->setSheet(sheet);
+        m_switchingSheet = false;
+    }
     if (m_tabs->currentIndex() != sheet) {
         m_rebuildingTabs = true;
         m_tabs->setCurrentIndex(sheet);

@@ -226,4 +226,8 @@ private:
     // Where the frozen panes begin, by sheet (the counts live in the sheet).
     std::map<int, std::pair<int, int>> m_freezeFirst;
     bool m_rebuildingTabs = false;
+    bool m_switchingSheet = false;
+    // The cursor and the selection across a start-again of the views.
+    std::optional<std::pair<int, int>> m_keptCurrent; // row, column
+    std::vector<CellRange> m_keptSelection;
 };
