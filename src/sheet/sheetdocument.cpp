@@ -115,12 +115,33 @@ void SheetDocument::applyStep(const WorkbookDiff& diff, bool forward) {
     diff.apply(m_book, forward);
     diff.apply(*m_base, forward);
     // The sheet that changed comes into view.
+    const int active = m_book.activeSheet;
     if (const int sheet = diff.firstSheet(); sheet >= 0 && !diff.wholeBook())
         m_book.activeSheet = sheet;
     m_book.activeSheet = std::clamp(m_book.activeSheet, 0, m_book.sheetCount() - 1);
-    reset();
-    for (int s = 0; s < m_book.sheetCount(); ++s)
-        emit cellsChanged(s);
+    if (!diff.cellsOnly()) {
+        reset();
+        for (int s = 0; s < m_book.sheetCount(); ++s)
+            emit cellsChanged(s);
+        return;
+    }
+    // Only cells changed: their formulas again, and what reads them.
+    std::vector<CellKey> keys;
+    diff.forEachCell([&](int sheet, int row, int column) {
+        const CellKey k{sheet, row, column};
+        keys.push_back(k);
+        m_engine.removeFormula(k);
+        if (const SheetCell* c = m_book.sheet(sheet).cell(row, column); c && c->isFormula())
+            // As when the workbook was read: the value it had stays for a
+            // formula this program cannot work out.
+            m_engine.setFormula(k, c->formula, m_cells, true);
+    });
+    if (m_book.activeSheet != active)
+        emit structureChanged();
+    changed(diff.firstSheet(), keys);
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].sheet != keys[i - 1].sheet)
+            emit cellsChanged(keys[i].sheet);
 }
 
 void SheetDocument::rewriteFormulas(

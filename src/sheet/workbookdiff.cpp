@@ -116,3 +116,19 @@ void WorkbookDiff::apply(Workbook& book, bool forward) const {
         }
     }
 }
+
+bool WorkbookDiff::cellsOnly() const {
+    if (m_bookBefore || m_shellBefore)
+        return false;
+    for (const SheetChange& change : m_sheets)
+        if (change.shellBefore)
+            return false;
+    return true;
+}
+
+void WorkbookDiff::forEachCell(
+    const std::function<void(int sheet, int row, int column)>& visit) const {
+    for (const SheetChange& change : m_sheets)
+        for (const CellChange& c : change.cells)
+            visit(change.sheet, Worksheet::rowOf(c.key), Worksheet::columnOf(c.key));
+}

@@ -2,6 +2,7 @@
 
 #include "workbook/workbook.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,10 @@ public:
     // The first sheet whose cells or settings changed, or -1.
     int firstSheet() const { return m_sheets.empty() ? -1 : m_sheets.front().sheet; }
     bool wholeBook() const { return m_bookBefore.has_value(); }
+    // True when only cells changed: nothing else of a sheet or the book.
+    bool cellsOnly() const;
+    // Every cell that changed.
+    void forEachCell(const std::function<void(int sheet, int row, int column)>& visit) const;
 
 private:
     struct CellChange {
