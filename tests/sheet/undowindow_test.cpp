@@ -72,22 +72,22 @@ const WindowCase kWindowEdits[] = {
          e.select("E5");
          e.item("mnuEditPast")->trigger();
      }},
-    {"fill down", "&Annulla Giu",
+    {"fill down", "&Annulla Riempi in giù",
      [](UndoEditor& e) {
          e.select("B1:B3");
          e.item("mnuEditFillDown")->trigger();
      }},
-    {"clear", "&Annulla Tutto",
+    {"clear", "&Annulla Cancella tutto",
      [](UndoEditor& e) {
          e.select("A1:B2");
          e.item("mnuEditClearAll")->trigger();
      }},
-    {"insert rows", "&Annulla Righe",
+    {"insert rows", "&Annulla Inserisci righe",
      [](UndoEditor& e) {
          e.select("A2");
          e.item("mnuInsertRows")->trigger();
      }},
-    {"insert a sheet", "&Annulla Foglio di Lavoro",
+    {"insert a sheet", "&Annulla Inserisci foglio",
      [](UndoEditor& e) { e.item("mnuInsertWorksheet")->trigger(); }},
     {"sort from the toolbar", "&Annulla Ordina",
      [](UndoEditor& e) {
@@ -99,7 +99,7 @@ const WindowCase kWindowEdits[] = {
          e.select("A1:C3");
          e.f->tlbFormat()->click(QStringLiteral("Bold"));
      }},
-    {"hide rows", "&Annulla Nascondi",
+    {"hide rows", "&Annulla Nascondi righe",
      [](UndoEditor& e) {
          e.select("A2:A3");
          e.item("mnuFormatRowHide")->trigger();

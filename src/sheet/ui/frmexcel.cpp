@@ -22,6 +22,7 @@
 #include <QCursor>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,29 @@ QAction* FrmExcel::add(QMenu* menu, const char* name, const char* caption, void 
                       slot == &FrmExcel::toolsRecalc;
     QString what = a->text();
     what.remove(u'&').remove(QStringLiteral("...")).remove(QStringLiteral("…"));
+    // Items of a submenu say little alone ("Tutto", "Righe"): their steps
+    // say what they did.
+    static const QHash<QString, QString> kStepNames{
+        {QStringLiteral("mnuEditFillDown"), QStringLiteral("Riempi in giù")},
+        {QStringLiteral("mnuEditFillRight"), QStringLiteral("Riempi a destra")},
+        {QStringLiteral("mnuEditClearAll"), QStringLiteral("Cancella tutto")},
+        {QStringLiteral("mnuEditClearFormats"), QStringLiteral("Cancella formato")},
+        {QStringLiteral("mnuEditClearContents"), QStringLiteral("Cancella contenuto")},
+        {QStringLiteral("mnuInsertCells"), QStringLiteral("Inserisci celle")},
+        {QStringLiteral("mnuInsertRows"), QStringLiteral("Inserisci righe")},
+        {QStringLiteral("mnuInsertColumns"), QStringLiteral("Inserisci colonne")},
+        {QStringLiteral("mnuInsertWorksheet"), QStringLiteral("Inserisci foglio")},
+        {QStringLiteral("mnuFormatCells"), QStringLiteral("Formato celle")},
+        {QStringLiteral("mnuFormatRowHeight"), QStringLiteral("Altezza righe")},
+        {QStringLiteral("mnuFormatRowHide"), QStringLiteral("Nascondi righe")},
+        {QStringLiteral("mnuFormatRowUnhide"), QStringLiteral("Scopri righe")},
+        {QStringLiteral("mnuFormatColumnWidth"), QStringLiteral("Larghezza colonne")},
+        {QStringLiteral("mnuFormatColumnHide"), QStringLiteral("Nascondi colonne")},
+        {QStringLiteral("mnuFormatColumnUnhide"), QStringLiteral("Scopri colonne")},
+        {QStringLiteral("mnuFormatSheetProperties"), QStringLiteral("Proprietà del foglio")},
+        {QStringLiteral("mnuFormatObject"), QStringLiteral("Formato oggetto")},
+    };
+    what = kStepNames.value(a->objectName(), what);
     if (slot && file)
         connect(a, &QAction::triggered, this,
                 [this, slot] { guarded([this, slot] { (this->*slot)(); }); });
