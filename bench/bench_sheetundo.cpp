@@ -29,12 +29,7 @@ void fill(Workbook& book) {
 
 using benchtiming::seconds;
 
-double best(auto&& work) {
-    double b = 1e9;
-    for (int i = 0; i < 5; ++i)
-        b = std::min(b, seconds(work));
-    return b;
-}
+using benchtiming::best;
 
 void BM_TypeUndoRedo(benchmark::State& bench) {
     Workbook book;

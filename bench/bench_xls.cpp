@@ -40,13 +40,7 @@ Workbook results() {
 
 using benchtiming::seconds;
 
-// The baseline, best of a few runs, so a cold cache does not flatter the ratio.
-double best(auto&& work) {
-    double b = 1e9;
-    for (int i = 0; i < 5; ++i)
-        b = std::min(b, seconds(work));
-    return b;
-}
+using benchtiming::best;
 
 void BM_WriteWorkbook(benchmark::State& bench) {
     QTemporaryDir dir;

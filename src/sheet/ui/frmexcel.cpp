@@ -726,13 +726,9 @@ void FrmExcel::selectionMoved() {
             mod_excel::RefreshFormatButtons(*this);
         });
     }
-    // The boxes follow the active cell, unless one is being typed into.
-    const QWidget* focus = QApplication::focusWidget();
-    for (QComboBox* c : {m_cboFontName, m_cboFontSize, m_cboZoom})
-        if (focus && (focus == c || c->isAncestorOf(focus)))
-            return;
-    mod_excel::RefreshFormatButtons(*this);
-    mod_excel::RefreshFontBoxes(*this);
+    // The boxes follow the active cell.
+    if (!followActiveCell())
+        return;
     m_cboZoom->setEditText(QString::number(m_ss->ZoomPercent()) + u'%');
 }
 
@@ -970,13 +966,19 @@ void FrmExcel::refreshCommandState() {
 void FrmExcel::documentChanged() {
     refreshCommandState();
     // The buttons and boxes show the active cell as it is now (an undone
-    // format too), unless a box is being typed into.
+    // format too).
+    followActiveCell();
+}
+
+bool FrmExcel::followActiveCell() {
+    // Never under the teacher's hands: a box being typed into keeps its text.
     const QWidget* focus = QApplication::focusWidget();
     for (QComboBox* c : {m_cboFontName, m_cboFontSize, m_cboZoom})
         if (focus && (focus == c || c->isAncestorOf(focus)))
-            return;
+            return false;
     mod_excel::RefreshFormatButtons(*this);
     mod_excel::RefreshFontBoxes(*this);
+    return true;
 }
 
 void FrmExcel::changeEvent(QEvent* event) {

@@ -106,6 +106,9 @@ private:
     // Runs a command as one step of the edit history, named what.
     void step(const QString& what, const std::function<void()>& command);
     void documentChanged();
+    // The format buttons and font boxes show the active cell, unless one of
+    // the boxes is being typed into (false then).
+    bool followActiveCell();
 
     // Menu commands.
     void fileNew();
