@@ -37,14 +37,6 @@ const Question kOther{QStringLiteral("Chi scoprì l'America?"),
                       QStringLiteral("1"),
                       3};
 
-void sit(Classroom& room, const QString& name, std::initializer_list<const char*> answers) {
-    room.student(name);
-    Student student(room);
-    for (const char* a : answers)
-        student.then(act::number(QString::fromLatin1(a)));
-    student.sit();
-}
-
 // Every record of a results file, as a reader reads it.
 QList<ResultsAttempt> recordsOf(const QString& path) {
     QList<ResultsAttempt> all;

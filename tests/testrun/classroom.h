@@ -316,3 +316,13 @@ inline Student::Action check(std::function<void(TestForm*)> f, Student::Action t
 }
 
 } // namespace act
+
+// A recorded test of the student name, each question answered with the
+// number given.
+inline void sit(Classroom& room, const QString& name, std::initializer_list<const char*> answers) {
+    room.student(name);
+    Student student(room);
+    for (const char* a : answers)
+        student.then(act::number(QString::fromLatin1(a)));
+    student.sit();
+}

@@ -23,15 +23,6 @@ const Question kChoice{QStringLiteral("Capitale d'Italia?"),
                        {QStringLiteral("Milano"), QStringLiteral("Roma"), QStringLiteral("Napoli")},
                        QStringLiteral("2")};
 
-// A recorded test, each question answered with the number given.
-void sit(Classroom& room, const QString& name, std::initializer_list<const char*> answers) {
-    room.student(name);
-    Student student(room);
-    for (const char* a : answers)
-        student.then(act::number(QString::fromLatin1(a)));
-    student.sit();
-}
-
 QString cell(const Workbook& book, int row, int col) {
     const SheetCell* c = book.sheet(0).cell(row - 1, col - 1);
     if (!c)
