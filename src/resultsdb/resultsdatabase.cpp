@@ -72,8 +72,16 @@ QVariant numberOrNull(const std::optional<double>& v) {
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
 }
 
-// An attempt without its answers, from a row whose first twelve columns
-// are those of the table attempt, in order.
+// What the reads take of an attempt (as "a") and of an answer (as "w"), in
+// the order attemptOfRow and answerOfRow read them.
+const char* const kAttemptColumns =
+    "a.uuid, a.host, a.class_name, a.test_name, a.exercise_date, a.recorded_at, a.student, "
+    "a.question_count, a.correct_count, a.score, a.grade, a.max_score";
+constexpr int kAttemptColumnCount = 12;
+const char* const kAnswerColumns =
+    "w.position, w.question_text, w.answer_text, w.weight, w.given_answer, w.correct_answer";
+
+// An attempt without its answers, from a row that starts with kAttemptColumns.
 ResultsAttempt attemptOfRow(const QSqlQuery& q) {
     ResultsAttempt a;
     a.uuid = q.value(0).toString();
@@ -91,6 +99,18 @@ ResultsAttempt attemptOfRow(const QSqlQuery& q) {
         a.grade = q.value(10).toDouble();
     a.maxScore = q.value(11).toInt();
     return a;
+}
+
+// An answer from a row whose columns from first on are kAnswerColumns.
+ResultsAttempt::Answer answerOfRow(const QSqlQuery& q, int first) {
+    return {q.value(first).toInt(),        q.value(first + 1).toString(),
+            q.value(first + 2).toString(), q.value(first + 3).toInt(),
+            q.value(first + 4).toInt(),    q.value(first + 5).toString()};
+}
+
+// The start of every message about a read that failed.
+QString cannotRead(const QString& where) {
+    return QStringLiteral("Impossibile leggere il database dei risultati %1").arg(where);
 }
 
 QString errorText(const QSqlError& e) {
@@ -353,8 +373,7 @@ bool ResultsDatabase::insert(const ResultsAttempt& a, QString* why, bool* added)
 int ResultsDatabase::countSame(const ResultsAttempt& a, QString* why) {
     if (why)
         why->clear();
-    const QString what =
-        QStringLiteral("Impossibile leggere il database dei risultati %1").arg(m_where);
+    const QString what = cannotRead(m_where);
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -396,14 +415,12 @@ int ResultsDatabase::countSame(const ResultsAttempt& a, QString* why) {
 std::optional<ResultsAttempt> ResultsDatabase::attempt(const QString& uuid, QString* why) {
     if (why)
         why->clear();
-    const QString what =
-        QStringLiteral("Impossibile leggere il database dei risultati %1").arg(m_where);
+    const QString what = cannotRead(m_where);
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT uuid, host, class_name, test_name, exercise_date, recorded_at, student, "
-        "question_count, correct_count, score, grade, max_score FROM attempt WHERE uuid = ?"));
+    q.prepare(QStringLiteral("SELECT %1 FROM attempt a WHERE a.uuid = ?")
+                  .arg(QLatin1String(kAttemptColumns)));
     q.addBindValue(uuid);
     if (!q.exec()) {
         fail(what, errorText(q.lastError()), why);
@@ -414,18 +431,16 @@ std::optional<ResultsAttempt> ResultsDatabase::attempt(const QString& uuid, QStr
     ResultsAttempt a = attemptOfRow(q);
     QSqlQuery answers(db);
     answers.setForwardOnly(true);
-    answers.prepare(QStringLiteral(
-        "SELECT position, question_text, answer_text, weight, given_answer, correct_answer "
-        "FROM answer WHERE attempt_uuid = ? ORDER BY position"));
+    answers.prepare(
+        QStringLiteral("SELECT %1 FROM answer w WHERE w.attempt_uuid = ? ORDER BY w.position")
+            .arg(QLatin1String(kAnswerColumns)));
     answers.addBindValue(uuid);
     if (!answers.exec()) {
         fail(what, errorText(answers.lastError()), why);
         return std::nullopt;
     }
     while (answers.next())
-        a.answers << ResultsAttempt::Answer{
-            answers.value(0).toInt(), answers.value(1).toString(), answers.value(2).toString(),
-            answers.value(3).toInt(), answers.value(4).toInt(),    answers.value(5).toString()};
+        a.answers << answerOfRow(answers, 0);
     return a;
 }
 
@@ -438,8 +453,7 @@ QStringList column(const QString& connection, const QString& sql, const QString&
     QStringList values;
     if (!q.exec(sql)) {
         if (why)
-            *why = QStringLiteral("Impossibile leggere il database dei risultati %1: %2")
-                       .arg(where, errorText(q.lastError()));
+            *why = cannotRead(where) + QStringLiteral(": ") + errorText(q.lastError());
         return values;
     }
     while (q.next())
@@ -574,8 +588,7 @@ int ResultsDatabase::countOf(const Filter& filter, QString* why) {
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec() || !q.next()) {
-        fail(QStringLiteral("Impossibile leggere il database dei risultati %1").arg(m_where),
-             errorText(q.lastError()), why);
+        fail(cannotRead(m_where), errorText(q.lastError()), why);
         return -1;
     }
     return q.value(0).toInt();
@@ -584,8 +597,7 @@ int ResultsDatabase::countOf(const Filter& filter, QString* why) {
 bool ResultsDatabase::forEach(const Filter& filter,
                               const std::function<bool(const ResultsAttempt&)>& each,
                               QString* why) {
-    const QString what =
-        QStringLiteral("Impossibile leggere il database dei risultati %1").arg(m_where);
+    const QString what = cannotRead(m_where);
     if (!m_open)
         return fail(what, QStringLiteral("il database non è aperto"), why);
     QVariantList values;
@@ -593,12 +605,9 @@ bool ResultsDatabase::forEach(const Filter& filter,
     // Forward only: SQLite steps through the rows and PostgreSQL hands them
     // over one at a time, so nothing holds the whole answer.
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-                  "SELECT a.uuid, a.host, a.class_name, a.test_name, a.exercise_date, "
-                  "a.recorded_at, a.student, a.question_count, a.correct_count, a.score, a.grade, "
-                  "a.max_score, w.position, w.question_text, w.answer_text, w.weight, "
-                  "w.given_answer, w.correct_answer FROM attempt a LEFT JOIN answer w ON "
-                  "w.attempt_uuid = a.uuid") +
+    q.prepare(QStringLiteral("SELECT %1, %2 FROM attempt a LEFT JOIN answer w ON "
+                             "w.attempt_uuid = a.uuid")
+                  .arg(QLatin1String(kAttemptColumns), QLatin1String(kAnswerColumns)) +
               whereOf(filter, values) +
               QStringLiteral(" ORDER BY a.recorded_at NULLS FIRST, a.uuid, w.position"));
     for (const QVariant& v : values)
@@ -621,10 +630,8 @@ bool ResultsDatabase::forEach(const Filter& filter,
             a = attemptOfRow(q);
             any = true;
         }
-        if (!q.value(12).isNull())
-            a.answers << ResultsAttempt::Answer{q.value(12).toInt(),    q.value(13).toString(),
-                                                q.value(14).toString(), q.value(15).toInt(),
-                                                q.value(16).toInt(),    q.value(17).toString()};
+        if (!q.value(kAttemptColumnCount).isNull())
+            a.answers << answerOfRow(q, kAttemptColumnCount);
     }
     if (q.lastError().isValid())
         return fail(what, errorText(q.lastError()), why);
