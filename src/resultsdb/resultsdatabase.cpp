@@ -544,9 +544,10 @@ bool ResultsDatabase::openForOverview(const QString& home, QString* why) {
     return address ? openServer(*address, why) : openLocalOf(home, why);
 }
 
-bool ResultsDatabase::Filter::takesDay(const QDate& day) const {
+bool ResultsDatabase::Filter::takes(const ResultsAttempt& a) const {
     if (!from.isValid() && !to.isValid())
-        return true;
+        return true; // no day to work out
+    const QDate day = dayOf(a.exerciseDate, a.recordedAt);
     return day.isValid() && (!from.isValid() || day >= from) && (!to.isValid() || day <= to);
 }
 
@@ -618,7 +619,7 @@ bool ResultsDatabase::forEach(const Filter& filter,
     bool any = false;
     bool go = true;
     auto hand = [&] {
-        if (any && filter.takesDay(dayOf(a.exerciseDate, a.recordedAt)))
+        if (any && filter.takes(a))
             go = each(a);
     };
     while (go && q.next()) {

@@ -92,7 +92,9 @@ public:
         QString testName;
         QDate from;
         QDate to;
-        bool takesDay(const QDate& day) const;
+        // Whether the attempt's day is in the range; the class and test
+        // are picked by the query.
+        bool takes(const ResultsAttempt& a) const;
     };
     // The day of an attempt: its exercise date when it reads as ddmmyy,
     // else the day it was recorded; invalid when neither says.
