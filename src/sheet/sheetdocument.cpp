@@ -439,7 +439,7 @@ void SheetDocument::clear(int sheet, const CellRange& range, ClearKind kind) {
 }
 
 void SheetDocument::fillDown(int sheet, const CellRange& range) {
-    const Step step(*this, QStringLiteral("Riempi in basso"));
+    const Step step(*this, QStringLiteral("Riempi in giù"));
     if (sheet < 0 || sheet >= m_book.sheetCount())
         return;
     Worksheet& ws = m_book.sheet(sheet);

@@ -73,7 +73,7 @@ const EditCase kEdits[] = {
      [](Opened& o) { o.doc.clear(0, Opened::range("A1:C2"), SheetDocument::ClearKind::All); }},
     {"clear contents", "Cancella",
      [](Opened& o) { o.doc.clear(0, Opened::range("A1:D4"), SheetDocument::ClearKind::Contents); }},
-    {"fill down", "Riempi in basso", [](Opened& o) { o.doc.fillDown(0, Opened::range("C1:C4")); }},
+    {"fill down", "Riempi in giù", [](Opened& o) { o.doc.fillDown(0, Opened::range("C1:C4")); }},
     {"fill right", "Riempi a destra",
      [](Opened& o) { o.doc.fillRight(0, Opened::range("A1:E1")); }},
     {"insert rows", "Inserisci righe", [](Opened& o) { o.doc.insertRows(0, 1, 2); }},
